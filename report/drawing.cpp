@@ -1,0 +1,3 @@
+#include "report/drawing.h"
+
+// To be written.

@@ -1,0 +1,40 @@
+#pragma once
+// The character grid that holds the drawing of one tree, and the level of
+// each sequence in the tree being drawn.
+
+#include <array>
+#include <cstdint>
+
+#include "profiles/build_profile.h"
+#include "run/fatal_error.h"
+
+namespace vek {
+
+/// kGridRowsLimit x kGridColsLimit cells, one-based; a run uses its
+/// profile's gridRows x gridCols corner.
+class DrawingGrid {
+ public:
+  char& At(int row, int column) {
+    CheckIndex(row, 1, kGridRowsLimit, "DrawingGrid rows");
+    CheckIndex(column, 1, kGridColsLimit, "DrawingGrid columns");
+    return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  }
+
+ private:
+  std::array<std::array<char, kGridColsLimit>, kGridRowsLimit> cells_{};
+};
+
+/// Level of each sequence in the tree in hand: 1 for sequence 1, parent + 1
+/// for every child.
+class NodeLevel {
+ public:
+  std::int16_t& At(int sequence) {
+    CheckIndex(sequence, 1, kMaxSeqLimit, "NodeLevel");
+    return levels_[static_cast<std::size_t>(sequence - 1)];
+  }
+
+ private:
+  std::array<std::int16_t, kMaxSeqLimit> levels_{};
+};
+
+}  // namespace vek

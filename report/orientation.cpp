@@ -1,0 +1,3 @@
+#include "report/orientation.h"
+
+// To be written.

@@ -1,0 +1,3 @@
+#include "report/tree_distribution.h"
+
+// To be written.

@@ -1,0 +1,163 @@
+#include "run/run_driver.h"
+
+#include <memory>
+#include <new>
+
+#include "report/drawing.h"
+#include "report/orientation.h"
+#include "run/console.h"
+#include "run/dialogue.h"
+#include "run/fatal_error.h"
+#include "run/fd_stream.h"
+#include "run/results_file.h"
+#include "run/run_tables.h"
+#include "run/time_stamp.h"
+#include "search/distance_matrix.h"
+#include "search/tree_search.h"
+#include "sequences/distribution.h"
+#include "sequences/reader.h"
+
+namespace vek {
+
+namespace {
+
+void WriteStamp(Console& console, Clock& clock, std::string_view label) {
+  console.Write(label);
+  WriteTimeStamp(console, clock);
+}
+
+void WriteResultsTitle(ResultsFile& results) {
+  results.WriteLine("VEK results:");
+  results.WriteLine("-----------");
+  results.WriteLine();
+}
+
+void WriteDistributionHeading(ResultsFile& results) {
+  results.WriteLine("Distribution based on the simple sum of mutations per base:");
+  results.WriteLine();
+}
+
+void WriteTreesTitle(ResultsFile& results) {
+  results.WriteLine();
+  results.WriteLine("    Equivalent parcimonious trees:");
+  results.WriteLine();
+}
+
+/// The phases after the dialogue. Returns the exit code of an end the
+/// program takes itself; failures propagate as exceptions.
+int RunPhases(const BuildProfile& profile, const RunEnvironment& environment, Console& console,
+              const FileNames& names) {
+  if (profile.writesBanner) {
+    console.WriteLine();
+    console.WriteLine(profile.banner);
+  }
+  WriteStamp(console, environment.clock, "Started at: ");
+
+  auto tables = std::make_unique<RunTables>();
+  ResultsFile results(environment.directoryFd, names.resultsFileName);
+  tables->trees.MarkEmpty();
+
+  ClearSequenceTable(tables->sequences);
+  if (ReadSequences(profile, environment.directoryFd, names.inputFileName, tables->sequences,
+                    tables->figures, results, console) == ReadOutcome::kStopped) {
+    results.Close();
+    return 0;
+  }
+
+  ResetCounts(tables->counts);
+  CountSimpleSum(tables->sequences, tables->figures, tables->counts);
+  WriteResultsTitle(results);
+  WriteDistributionHeading(results);
+  WriteDistribution(tables->counts, tables->figures, results);
+  ResetCounts(tables->counts);
+
+  if (!ComputeDistances(tables->sequences, tables->figures, tables->distances, tables->minimalSum,
+                        results)) {
+    results.Close();
+    WriteStamp(console, environment.clock, "Aborted at: ");
+    return 0;
+  }
+  WriteDistanceArray(tables->distances, tables->figures, results);
+
+  FindMinimalTrees(tables->distances, tables->figures.seqCount, tables->minimalSum, tables->trees,
+                   results);
+  tables->treeCount = 0;
+  OrientTrees(tables->figures.seqCount, tables->trees, tables->visited, tables->orientedEdges,
+              tables->treeCount);
+
+  WriteTreesTitle(results);
+  DrawTrees(profile, *tables, results, environment.directoryFd);
+  tables->trees.ClearTrees();
+  results.Close();
+
+  WriteStamp(console, environment.clock, "Ended at:   ");
+  return 0;
+}
+
+}  // namespace
+
+int RunProgram(const BuildProfile& profile, const RunEnvironment& environment) {
+  Console console(environment.consoleIn, environment.consoleOut, environment.breakFlag);
+  try {
+    FileNames names =
+        SettleFileNames(profile, environment.arguments, console, environment.directoryFd);
+    if (!names.proceed) {
+      WriteStamp(console, environment.clock, "Aborted at: ");
+      return 0;
+    }
+    return RunPhases(profile, environment, console, names);
+  } catch (const FatalError& error) {
+    environment.errors << error.Report() << '\n' << std::flush;
+    return error.number();
+  } catch (const std::bad_alloc&) {
+    FatalError error(kMemoryExhausted, "memory exhausted");
+    environment.errors << error.Report() << '\n' << std::flush;
+    return error.number();
+  } catch (const BreakRequested&) {
+    return kBreakExitCode;
+  }
+}
+
+namespace {
+
+// Set by the SIGINT handler, read by the console at each operation. A signal
+// handler can reach nothing else, so this one flag is process-wide.
+volatile std::sig_atomic_t breakRequested = 0;
+
+extern "C" void OnBreak(int /*signal*/) { breakRequested = 1; }
+
+void InstallBreakHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnBreak;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a break interrupts a waiting read
+  ::sigaction(SIGINT, &action, nullptr);
+  // A console or results pipe that closes is a failed write, reported as
+  // such, rather than a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+int RunMain(const BuildProfile& profile, int argc, char** argv) {
+  InstallBreakHandler();
+  FdStreamBuf inBuffer(0, &breakRequested);
+  FdStreamBuf outBuffer(1, &breakRequested);
+  FdStreamBuf errBuffer(2, nullptr);
+  std::istream consoleIn(&inBuffer);
+  std::ostream consoleOut(&outBuffer);
+  std::ostream errors(&errBuffer);
+  SystemClock clock;
+  RunEnvironment environment{
+      .arguments = std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+      .consoleIn = consoleIn,
+      .consoleOut = consoleOut,
+      .errors = errors,
+      .clock = clock,
+      .directoryFd = AT_FDCWD,
+      .breakFlag = &breakRequested,
+  };
+  return RunProgram(profile, environment);
+}
+
+}  // namespace vek

@@ -1,0 +1,38 @@
+#pragma once
+// One run of the program, from the dialogue to the end stamp, with everything
+// it talks to handed in, so that a test can run it in-process.
+
+#include <fcntl.h>
+
+#include <csignal>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "profiles/build_profile.h"
+
+namespace vek {
+
+class Clock;
+
+struct RunEnvironment {
+  std::vector<std::string> arguments;  ///< without the program's own name
+  std::istream& consoleIn;
+  std::ostream& consoleOut;
+  std::ostream& errors;                ///< where a fatal error is reported
+  Clock& clock;
+  int directoryFd = AT_FDCWD;          ///< where relative file names are taken
+  const volatile std::sig_atomic_t* breakFlag = nullptr;
+};
+
+/// Runs the phases in their order and returns the exit code: 0 for every end
+/// the program takes itself, the error's number for a fatal error, 255 for a
+/// break.
+int RunProgram(const BuildProfile& profile, const RunEnvironment& environment);
+
+/// The process's entry: real console, clock and working directory; a break
+/// handler for SIGINT.
+int RunMain(const BuildProfile& profile, int argc, char** argv);
+
+}  // namespace vek

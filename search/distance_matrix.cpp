@@ -1,0 +1,3 @@
+#include "search/distance_matrix.h"
+
+// To be written.

@@ -1,0 +1,87 @@
+#pragma once
+// The equivalent trees: a singly linked list that owns its nodes, each node
+// holding its own copy of one edge set, in the order the search found them.
+
+#include <array>
+#include <cstdint>
+
+#include "profiles/build_profile.h"
+#include "run/fatal_error.h"
+
+namespace vek {
+
+/// Two sequence numbers. As the search stores a tree, `first` is the larger;
+/// after orientation `first` is the parent and `second` the child.
+struct Edge {
+  std::int16_t first = 0;
+  std::int16_t second = 0;
+
+  friend bool operator==(const Edge&, const Edge&) = default;
+};
+
+/// kMaxSeqLimit - 1 edge slots, one-based; slots 1 .. seqCount - 1 hold one
+/// spanning tree.
+struct EdgeSet {
+  static constexpr int kSlots = kMaxSeqLimit - 1;
+
+  Edge& operator[](int slot) {
+    CheckIndex(slot, 1, kSlots, "EdgeSet");
+    return slots[static_cast<std::size_t>(slot - 1)];
+  }
+  const Edge& operator[](int slot) const { return const_cast<EdgeSet&>(*this)[slot]; }
+
+  friend bool operator==(const EdgeSet&, const EdgeSet&) = default;
+
+  std::array<Edge, kSlots> slots{};
+};
+
+struct TreeNode {
+  EdgeSet edges;
+  TreeNode* next = nullptr;
+};
+
+class TreeList {
+ public:
+  TreeList() = default;
+  TreeList(const TreeList&) = delete;
+  TreeList& operator=(const TreeList&) = delete;
+  ~TreeList();
+
+  /// Appends a node holding a copy of `tree`. Memory running out is a fatal
+  /// error (kMemoryExhausted).
+  void AppendTree(const EdgeSet& tree);
+  /// Releases every node; the list is empty afterwards.
+  void ClearTrees();
+  /// Marks the list empty at the start of a run (it holds no node then).
+  void MarkEmpty();
+
+  TreeNode* head() const { return head_; }
+  TreeNode* tail() const { return tail_; }
+  bool empty() const { return empty_; }
+  /// Number of nodes held.
+  std::int64_t size() const { return size_; }
+
+ private:
+  TreeNode* head_ = nullptr;
+  TreeNode* tail_ = nullptr;
+  bool empty_ = true;
+  std::int64_t size_ = 0;
+};
+
+/// One flag per sequence, one-based, for the search's marking and the
+/// orientation's walk. Each user clears the entries it uses before use.
+class VisitedFlags {
+ public:
+  bool& At(int sequence) {
+    CheckIndex(sequence, 1, kMaxSeqLimit, "VisitedFlags");
+    return flags_[static_cast<std::size_t>(sequence - 1)];
+  }
+  void Clear(int count) {
+    for (int s = 1; s <= count; ++s) At(s) = false;
+  }
+
+ private:
+  std::array<bool, kMaxSeqLimit> flags_{};
+};
+
+}  // namespace vek

@@ -1,0 +1,3 @@
+#include "search/tree_search.h"
+
+// To be written.

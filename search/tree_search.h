@@ -1,0 +1,25 @@
+#pragma once
+// The search for every spanning tree of minimal distance sum.
+
+#include <cstdint>
+
+#include "search/distance_matrix.h"
+#include "search/tree_list.h"
+
+namespace vek {
+
+class ResultsFile;
+
+/// Lists in `trees` every spanning tree of sequences 1 .. seqCount whose
+/// distance sum is smallest, each once, edges as (larger, smaller) in
+/// ascending pair-number order, the trees in ascending order of their
+/// pair-number sets read from the highest pair down; lowers `minimalSum`
+/// (an upper bound on entry) to that sum. Needs seqCount >= 2.
+void SearchMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,
+                        TreeList& trees);
+
+/// The search, then the minimal-sum line and an empty line.
+void FindMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,
+                      TreeList& trees, ResultsFile& results);
+
+}  // namespace vek

@@ -1,0 +1,3 @@
+#include "sequences/distribution.h"
+
+// To be written.

@@ -1,0 +1,3 @@
+#include "sequences/reader.h"
+
+// To be written.
