@@ -1,3 +1,7 @@
 #include "report/drawing.h"
 
-// To be written.
+namespace vek {
+
+void DrawTrees(const BuildProfile&, RunTables&, ResultsFile&, int) {}
+
+}  // namespace vek

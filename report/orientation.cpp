@@ -1,3 +1,7 @@
 #include "report/orientation.h"
 
-// To be written.
+namespace vek {
+
+void OrientTrees(int, TreeList&, VisitedFlags&, EdgeSet&, std::int64_t&) {}
+
+}  // namespace vek

@@ -1,3 +1,7 @@
 #include "report/tree_distribution.h"
 
-// To be written.
+namespace vek {
+
+void CountTreeMutations(const EdgeSet&, const SequenceTable&, const RunFigures&, MutationCounts&) {}
+
+}  // namespace vek

@@ -1,3 +1,11 @@
 #include "search/distance_matrix.h"
 
-// To be written.
+namespace vek {
+
+bool ComputeDistances(const SequenceTable&, const RunFigures&, DistanceMatrix&, std::int16_t&,
+                      ResultsFile&) {
+  return false;
+}
+void WriteDistanceArray(const DistanceMatrix&, const RunFigures&, ResultsFile&) {}
+
+}  // namespace vek

@@ -1,3 +1,8 @@
 #include "search/tree_search.h"
 
-// To be written.
+namespace vek {
+
+void SearchMinimalTrees(const DistanceMatrix&, int, std::int16_t&, TreeList&) {}
+void FindMinimalTrees(const DistanceMatrix&, int, std::int16_t&, TreeList&, ResultsFile&) {}
+
+}  // namespace vek

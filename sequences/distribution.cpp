@@ -1,3 +1,9 @@
 #include "sequences/distribution.h"
 
-// To be written.
+namespace vek {
+
+void ResetCounts(MutationCounts&) {}
+void CountSimpleSum(const SequenceTable&, const RunFigures&, MutationCounts&) {}
+void WriteDistribution(const MutationCounts&, const RunFigures&, ResultsFile&) {}
+
+}  // namespace vek

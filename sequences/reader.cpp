@@ -1,3 +1,12 @@
 #include "sequences/reader.h"
 
-// To be written.
+namespace vek {
+
+void ClearSequenceTable(SequenceTable&) {}
+
+ReadOutcome ReadSequences(const BuildProfile&, int, const std::string&, SequenceTable&,
+                          RunFigures&, ResultsFile&, Console&) {
+  return ReadOutcome::kStopped;
+}
+
+}  // namespace vek
