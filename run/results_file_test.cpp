@@ -1,1 +1,89 @@
+#include "run/results_file.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "run/fatal_error.h"
+#include "tests/test_support.h"
+
+namespace vek {
+namespace {
+
+using testing::ScratchDir;
+
+TEST(ResultsFile, LinesEndWithCrLfAndNumbersAreRightAligned) {
+  ScratchDir dir;
+  std::string bytes = testing::CaptureResults(dir, [](ResultsFile& results) {
+    results.WriteLine("VEK run parameters:");
+    results.Write("Number of sequences = ");
+    results.WriteNumber(4, 2);
+    results.EndLine();
+    results.WriteNumber(1500, 3);
+    results.WriteNumber(-7);
+    results.EndLine();
+    results.WriteLine();
+  });
+  EXPECT_EQ(bytes, "VEK run parameters:\r\nNumber of sequences =  4\r\n1500-7\r\n\r\n");
+}
+
+TEST(ResultsFile, CreatingEmptiesAnExistingFile) {
+  ScratchDir dir;
+  dir.Write("results.out", "old content that must go");
+  EXPECT_EQ(testing::CaptureResults(dir, [](ResultsFile& results) { results.WriteLine("new"); }),
+            "new\r\n");
+}
+
+TEST(ResultsFile, LinesReachTheFileWhenTheRunEndsWithoutClose) {
+  ScratchDir dir;
+  {
+    ResultsFile results(dir.fd(), "out");
+    results.WriteLine("kept");
+    // Buffered: nothing has been written out line by line.
+    EXPECT_EQ(dir.Read("out"), "");
+  }
+  EXPECT_EQ(dir.Read("out"), "kept\r\n");
+}
+
+TEST(ResultsFile, LargeOutputIsWrittenWhole) {
+  ScratchDir dir;
+  std::string line(999, 'x');
+  std::string bytes = testing::CaptureResults(dir, [&](ResultsFile& results) {
+    for (int i = 0; i < 1000; ++i) results.WriteLine(line);
+  });
+  EXPECT_EQ(bytes.size(), 1000u * 1001u);
+}
+
+TEST(ResultsFile, FailuresAreFatalWithTheOsErrorNumber) {
+  ScratchDir dir;
+  try {
+    ResultsFile results(dir.fd(), "no/such/dir/out");
+    FAIL();
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), ENOENT);
+    EXPECT_EQ(error.Report(),
+              "Runtime error 2: cannot create results file `no/such/dir/out`: No such file or directory");
+  }
+  ::mkdirat(dir.fd(), "adir", 0700);
+  try {
+    ResultsFile results(dir.fd(), "adir");
+    FAIL();
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), EISDIR);
+  }
+  try {
+    ResultsFile results(AT_FDCWD, "/dev/full");
+    results.WriteLine("x");
+    results.Close();
+    FAIL();
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), ENOSPC);
+    EXPECT_EQ(error.Report(),
+              "Runtime error 28: cannot write results file `/dev/full`: No space left on device");
+  }
+}
+
+}  // namespace
+}  // namespace vek
