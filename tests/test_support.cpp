@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run/results_file.h"
+#include "run/run_driver.h"
 
 namespace vek::testing {
 
@@ -85,6 +86,25 @@ std::string Crlf(std::initializer_list<std::string> lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   return text;
+}
+
+InProcessRun RunInProcess(const BuildProfile& profile, int directoryFd,
+                          std::vector<std::string> arguments, const std::string& typed) {
+  std::istringstream in(typed);
+  std::ostringstream out;
+  std::ostringstream err;
+  PinnedClock clock;
+  RunEnvironment environment{.arguments = std::move(arguments),
+                             .consoleIn = in,
+                             .consoleOut = out,
+                             .errors = err,
+                             .clock = clock,
+                             .directoryFd = directoryFd};
+  InProcessRun result;
+  result.exitCode = RunProgram(profile, environment);
+  result.console = out.str();
+  result.errors = err.str();
+  return result;
 }
 
 std::string SourceDir() { return VEK_SOURCE_DIR; }

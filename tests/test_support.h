@@ -7,6 +7,7 @@
 #include <vector>
 #include <string>
 
+#include "profiles/build_profile.h"
 #include "run/time_stamp.h"
 
 namespace vek {
@@ -66,6 +67,18 @@ std::string CaptureResults(const ScratchDir& dir, const std::function<void(Resul
 
 /// Lines joined with CR LF after each: Crlf({"a", ""}) == "a\r\n\r\n".
 std::string Crlf(std::initializer_list<std::string> lines);
+
+/// What an in-process run left on the console and error streams.
+struct InProcessRun {
+  int exitCode = -1;
+  std::string console;
+  std::string errors;
+};
+
+/// Runs the whole program in-process in `directoryFd`, with the pinned clock
+/// and `typed` as the operator's answers.
+InProcessRun RunInProcess(const BuildProfile& profile, int directoryFd,
+                          std::vector<std::string> arguments, const std::string& typed = "");
 
 /// The source tree's root and the build tree's root.
 std::string SourceDir();
