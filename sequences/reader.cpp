@@ -1,12 +1,320 @@
 #include "sequences/reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/results_file.h"
+#include "sequences/reader_internal.h"
+
 namespace vek {
 
-void ClearSequenceTable(SequenceTable&) {}
+namespace {
 
-ReadOutcome ReadSequences(const BuildProfile&, int, const std::string&, SequenceTable&,
-                          RunFigures&, ResultsFile&, Console&) {
-  return ReadOutcome::kStopped;
+constexpr int kEndOfFile = -1;
+constexpr unsigned char kCarriageReturn = 13;
+// The run figures are 16-bit; a longer line is shown as the largest figure.
+constexpr std::int64_t kLongestLengthCap = 32767;
+
+std::string Quoted(const std::string& name) { return "`" + name + "`"; }
+
+/// The sequence file, open for the reader's lifetime only, handed out one
+/// byte at a time from blocks of `blockSize` bytes. Whatever way the reading
+/// ends, the descriptor is closed.
+class SequenceFile {
+ public:
+  SequenceFile(int directoryFd, const std::string& name, std::size_t blockSize)
+      : name_(name), blockSize_(std::max<std::size_t>(blockSize, 1)) {
+    do {
+      fd_ = ::openat(directoryFd, name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw FatalError::FromErrno(errno, "cannot open sequence file " + Quoted(name_));
+    block_ = std::make_unique<unsigned char[]>(blockSize_);
+  }
+  SequenceFile(const SequenceFile&) = delete;
+  SequenceFile& operator=(const SequenceFile&) = delete;
+  ~SequenceFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  /// The next byte of the file (0 .. 255), or kEndOfFile after its last.
+  int Next() {
+    if (next_ == filled_ && !Refill()) return kEndOfFile;
+    return block_[next_++];
+  }
+
+  /// Closes the file on the reader's normal path, where a failure is fatal.
+  void Close() {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+      throw FatalError::FromErrno(errno, "cannot close sequence file " + Quoted(name_));
+    }
+  }
+
+ private:
+  bool Refill() {
+    if (atEnd_) return false;
+    ssize_t n;
+    do {
+      n = ::read(fd_, block_.get(), blockSize_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw FatalError::FromErrno(errno, "cannot read sequence file " + Quoted(name_));
+    next_ = 0;
+    filled_ = static_cast<std::size_t>(n);
+    atEnd_ = n == 0;
+    return !atEnd_;
+  }
+
+  const std::string& name_;
+  std::size_t blockSize_;
+  int fd_ = -1;
+  std::unique_ptr<unsigned char[]> block_;
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+  bool atEnd_ = false;
+};
+
+/// Only 'a' to 'z' change; bytes 128 to 255 are left as they are.
+unsigned char UpperCase(int byte) {
+  return static_cast<unsigned char>(byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte);
+}
+
+/// The reader's counters, wider than the run figures they end up in: a
+/// line's length and an illegal byte's column are exact for any line.
+struct Counts {
+  std::int64_t seqCount = 0;
+  std::int64_t usedLength = 0;
+  std::int64_t longestLength = 0;
+};
+
+void Publish(const Counts& counts, RunFigures& figures) {
+  figures.seqCount = static_cast<std::int16_t>(counts.seqCount);
+  figures.usedLength = static_cast<std::int16_t>(counts.usedLength);
+  figures.longestLength =
+      static_cast<std::int16_t>(std::min(counts.longestLength, kLongestLengthCap));
+}
+
+void WriteBlockHead(const std::string& name, ResultsFile& results) {
+  results.WriteLine("VEK run parameters:");
+  results.WriteLine("------------------");
+  results.WriteLine("Input sequence file name = " + Quoted(name));
+}
+
+void WriteBlockFigures(const BuildProfile& profile, const RunFigures& figures,
+                       ResultsFile& results) {
+  results.Write("Number of sequences = ");
+  results.WriteNumber(figures.seqCount, 2);
+  results.EndLine();
+  results.Write("Number of nucleotides used in calculating the distributions = ");
+  results.WriteNumber(figures.usedLength, 3);
+  results.EndLine();
+  results.Write(profile.longestLabel);
+  results.WriteNumber(figures.longestLength, 3);
+  results.EndLine();
+  results.WriteLine();
+}
+
+void WriteReferenceGap(const std::string& name, Console& console) {
+  console.WriteLine("Illegal character `-` in line 1 of file " + Quoted(name) + ".");
+}
+
+void WriteIllegalCharacter(int byte, std::int64_t line, std::int64_t column,
+                           const std::string& name, Console& console) {
+  console.WriteLine("Illegal character `chr(" + std::to_string(byte) + ")` in line " +
+                    std::to_string(line) + ", column " + std::to_string(column) + ", of file " +
+                    Quoted(name) + ".");
+}
+
+void WriteTooMany(const BuildProfile& profile, const std::string& name, Console& console) {
+  std::string limit = std::to_string(profile.maxSeq);
+  console.WriteLine("WARNING: There are more than " + limit + " sequences in file " +
+                    Quoted(name) + ", only " + limit + " were read.");
+}
+
+/// The check both rule sets make once the reading is over: the later phases
+/// need at least two sequences. True when the run may go on.
+bool CheckEnoughSequences(std::int64_t seqCount, const std::string& name, Console& console) {
+  if (seqCount == 1) {
+    console.WriteLine("File " + Quoted(name) +
+                      " includes only one sequence. Must contain at least two sequences.");
+    console.WriteLine("Program halted.");
+    return false;
+  }
+  if (seqCount == 0) {
+    console.WriteLine("Sequence file " + Quoted(name) +
+                      " is empty. Must contain at least two sequences.");
+    console.WriteLine("Program halted.");
+    return false;
+  }
+  return true;
+}
+
+/// The windowed program's rules: letters and '-' only, empty lines passed
+/// over, the reference checked for gaps, at most maxSeq sequence lines.
+ReadOutcome ReadStrict(const BuildProfile& profile, SequenceFile& file, const std::string& name,
+                       SequenceTable& table, RunFigures& figures, ResultsFile& results,
+                       Console& console) {
+  const int maxSeq = profile.maxSeq;
+  const int maxLen = profile.maxLen;
+  const unsigned char* reference = table.Row(1);
+  unsigned char* row = nullptr;
+  Counts counts;
+  int storedCount = 0;
+  std::int64_t lineLength = 0;
+  bool tooMany = false;
+
+  for (int byte = file.Next(); byte != kEndOfFile; byte = file.Next()) {
+    unsigned char character = UpperCase(byte);
+    if (character == '-' || (character >= 'A' && character <= 'Z')) {
+      if (storedCount == 0) {
+        // The first sequence character of a line begins a new sequence.
+        if (counts.seqCount == maxSeq) {
+          tooMany = true;
+          break;
+        }
+        ++counts.seqCount;
+        row = table.Row(static_cast<int>(counts.seqCount));
+      }
+      if (counts.seqCount == 1 && character == '-') {
+        Publish(counts, figures);
+        WriteReferenceGap(name, console);
+        return ReadOutcome::kStopped;
+      }
+      ++lineLength;
+      counts.longestLength = std::max(counts.longestLength, lineLength);
+      if (storedCount < maxLen) {
+        ++storedCount;
+        // A gap or an undetermined base stands for the reference's base.
+        if ((character == '-' || character == 'N') && counts.seqCount > 1) {
+          character = reference[storedCount - 1];
+        }
+        row[storedCount - 1] = character;
+      }
+    } else if (character == kCarriageReturn) {
+      file.Next();  // the line feed of a CR LF pair, or whatever stands there
+      if (storedCount > 0) {
+        if (counts.seqCount == 1 || storedCount < counts.usedLength) {
+          counts.usedLength = storedCount;
+        }
+      }
+      storedCount = 0;
+      lineLength = 0;
+    } else {
+      // Empty lines are not numbered: a byte before the first sequence
+      // character of its line stands in the next sequence line.
+      std::int64_t line = storedCount > 0 ? counts.seqCount : counts.seqCount + 1;
+      Publish(counts, figures);
+      WriteIllegalCharacter(byte, line, lineLength + 1, name, console);
+      return ReadOutcome::kStopped;
+    }
+  }
+  // A last line without a line end is a sequence like any other.
+  if (storedCount > 0 && storedCount < counts.usedLength) counts.usedLength = storedCount;
+  file.Close();
+  Publish(counts, figures);
+
+  if (tooMany) WriteTooMany(profile, name, console);
+  if (!CheckEnoughSequences(counts.seqCount, name, console)) return ReadOutcome::kStopped;
+  WriteBlockFigures(profile, figures, results);
+  return ReadOutcome::kAccepted;
+}
+
+/// The console program's rules: every byte from 33 to 128 is a sequence
+/// character, every line end ends a sequence (an empty one too), the row is
+/// the line number, and the end of line maxSeq ends the reading.
+ReadOutcome ReadLenient(const BuildProfile& profile, SequenceFile& file, const std::string& name,
+                        SequenceTable& table, RunFigures& figures, ResultsFile& results,
+                        Console& console) {
+  const int maxSeq = profile.maxSeq;
+  const int maxLen = profile.maxLen;
+  const unsigned char* reference = table.Row(1);
+  Counts counts;
+  counts.usedLength = maxLen;
+  int lineNumber = 1;
+  unsigned char* row = table.Row(lineNumber);
+  int storedCount = 0;
+  bool tooMany = false;
+
+  while (!tooMany) {
+    int byte = file.Next();
+    if (byte == kEndOfFile) break;
+    unsigned char character = UpperCase(byte);
+    if (character >= 33 && character <= 128) {
+      if (storedCount < maxLen) {
+        ++storedCount;
+        if (lineNumber > 1 && (character == 'N' || character == '-')) {
+          character = reference[storedCount - 1];
+        }
+        row[storedCount - 1] = character;
+        counts.longestLength = std::max<std::int64_t>(counts.longestLength, storedCount);
+      }
+    } else if (character == kCarriageReturn) {
+      file.Next();  // dropped, as in the strict rules
+      counts.usedLength = std::min<std::int64_t>(counts.usedLength, storedCount);
+      counts.seqCount = lineNumber;
+      if (lineNumber == maxSeq) {
+        tooMany = true;
+      } else {
+        ++lineNumber;
+        row = table.Row(lineNumber);
+        storedCount = 0;
+      }
+    }
+    // Every other byte is passed over.
+  }
+  file.Close();
+  Publish(counts, figures);
+
+  // The lenient rules check nothing while reading, but fewer than two
+  // sequences leave nothing to compare: such a file ends the run with the
+  // strict reader's messages.
+  if (!CheckEnoughSequences(counts.seqCount, name, console)) return ReadOutcome::kStopped;
+  WriteBlockFigures(profile, figures, results);
+  return ReadOutcome::kAccepted;
+}
+
+}  // namespace
+
+void ClearSequenceTable(SequenceTable& table) {
+  for (int row = 1; row <= kMaxSeqLimit; ++row) {
+    std::fill_n(table.Row(row), kMaxLenLimit, static_cast<unsigned char>(' '));
+  }
+}
+
+namespace internal {
+
+ReadOutcome ReadSequencesInBlocks(const BuildProfile& profile, int directoryFd,
+                                  const std::string& name, SequenceTable& table,
+                                  RunFigures& figures, ResultsFile& results, Console& console,
+                                  std::size_t blockSize) {
+  // The profile's limits bound what the reading uses of the fixed table.
+  CheckIndex(profile.maxSeq, 1, kMaxSeqLimit, "BuildProfile maxSeq");
+  CheckIndex(profile.maxLen, 1, kMaxLenLimit, "BuildProfile maxLen");
+  figures = RunFigures{};
+
+  SequenceFile file(directoryFd, name, blockSize);
+  WriteBlockHead(name, results);
+  if (profile.readerRules == ReaderRules::kStrict) {
+    return ReadStrict(profile, file, name, table, figures, results, console);
+  }
+  return ReadLenient(profile, file, name, table, figures, results, console);
+}
+
+}  // namespace internal
+
+ReadOutcome ReadSequences(const BuildProfile& profile, int directoryFd, const std::string& name,
+                          SequenceTable& table, RunFigures& figures, ResultsFile& results,
+                          Console& console) {
+  return internal::ReadSequencesInBlocks(profile, directoryFd, name, table, figures, results,
+                                         console, internal::kSequenceBlockSize);
 }
 
 }  // namespace vek

@@ -1,0 +1,22 @@
+#pragma once
+// The reader with its block size as a parameter. ReadSequences uses the
+// default block; the tests read with tiny blocks so that line ends, dropped
+// bytes and the end of the file fall on every kind of block boundary.
+
+#include <cstddef>
+#include <string>
+
+#include "sequences/reader.h"
+
+namespace vek::internal {
+
+/// Bytes fetched from the sequence file by one read call.
+inline constexpr std::size_t kSequenceBlockSize = 64 * 1024;
+
+/// ReadSequences, fetching the file `blockSize` bytes (at least 1) at a time.
+ReadOutcome ReadSequencesInBlocks(const BuildProfile& profile, int directoryFd,
+                                  const std::string& name, SequenceTable& table,
+                                  RunFigures& figures, ResultsFile& results, Console& console,
+                                  std::size_t blockSize);
+
+}  // namespace vek::internal
