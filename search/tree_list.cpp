@@ -1,15 +1,54 @@
 #include "search/tree_list.h"
 
+#include <cstddef>
 #include <new>
-#include <utility>
+#include <type_traits>
 
 namespace vek {
 
+// A block header followed by room for `capacity` nodes. Blocks grow from a
+// few nodes (most runs list one or two trees) to a fixed size, so that the
+// unused tail of the last block stays small against a long list.
+struct TreeList::Block {
+  Block* previous;
+  std::size_t capacity;
+  std::size_t used;
+
+  TreeNode* nodes() { return reinterpret_cast<TreeNode*>(this + 1); }
+};
+
+namespace {
+
+constexpr std::size_t kFirstBlockNodes = 4;
+constexpr std::size_t kLargestBlockNodes = 4096;
+
+static_assert(std::is_trivially_destructible_v<TreeNode>);
+static_assert(sizeof(TreeNode) <= 56, "a listed tree should cost at most 56 bytes");
+
+}  // namespace
+
 TreeList::~TreeList() { ClearTrees(); }
 
+TreeNode* TreeList::NewNode() {
+  static_assert(sizeof(Block) % alignof(TreeNode) == 0, "nodes follow the header aligned");
+  if (lastBlock_ == nullptr || lastBlock_->used == lastBlock_->capacity) {
+    std::size_t capacity = kFirstBlockNodes;
+    if (lastBlock_ != nullptr && lastBlock_->capacity < kLargestBlockNodes) {
+      capacity = lastBlock_->capacity * 2;
+    } else if (lastBlock_ != nullptr) {
+      capacity = kLargestBlockNodes;
+    }
+    const std::size_t bytes = sizeof(Block) + capacity * sizeof(TreeNode);
+    void* memory = ::operator new(bytes, std::nothrow);
+    if (memory == nullptr) ThrowMemoryExhausted("no memory for a tree node");
+    lastBlock_ = new (memory) Block{lastBlock_, capacity, 0};
+    reservedBytes_ += static_cast<std::int64_t>(bytes);
+  }
+  return lastBlock_->nodes() + lastBlock_->used++;
+}
+
 void TreeList::AppendTree(const EdgeSet& tree) {
-  auto* node = new (std::nothrow) TreeNode{tree, nullptr};
-  if (node == nullptr) ThrowMemoryExhausted("no memory for a tree node");
+  TreeNode* node = new (NewNode()) TreeNode{tree, nullptr};
   if (empty_) {
     head_ = node;
     empty_ = false;
@@ -21,10 +60,16 @@ void TreeList::AppendTree(const EdgeSet& tree) {
 }
 
 void TreeList::ClearTrees() {
-  while (head_ != nullptr) delete std::exchange(head_, head_->next);
+  while (lastBlock_ != nullptr) {
+    Block* previous = lastBlock_->previous;
+    ::operator delete(static_cast<void*>(lastBlock_));
+    lastBlock_ = previous;
+  }
+  head_ = nullptr;
   tail_ = nullptr;
   empty_ = true;
   size_ = 0;
+  reservedBytes_ = 0;
 }
 
 void TreeList::MarkEmpty() { ClearTrees(); }

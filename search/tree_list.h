@@ -40,6 +40,9 @@ struct TreeNode {
   TreeNode* next = nullptr;
 };
 
+/// The nodes live in blocks obtained from the system, each holding many
+/// nodes back to back, so that a listed tree costs little more than its
+/// node; ClearTrees gives every block back.
 class TreeList {
  public:
   TreeList() = default;
@@ -60,12 +63,19 @@ class TreeList {
   bool empty() const { return empty_; }
   /// Number of nodes held.
   std::int64_t size() const { return size_; }
+  /// Bytes obtained from the system for the nodes now held.
+  std::int64_t reservedBytes() const { return reservedBytes_; }
 
  private:
+  struct Block;
+  TreeNode* NewNode();
+
   TreeNode* head_ = nullptr;
   TreeNode* tail_ = nullptr;
   bool empty_ = true;
   std::int64_t size_ = 0;
+  Block* lastBlock_ = nullptr;   ///< the block nodes are taken from; links to the earlier ones
+  std::int64_t reservedBytes_ = 0;
 };
 
 /// One flag per sequence, one-based, for the search's marking and the

@@ -1,1 +1,108 @@
+#include "search/tree_list.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace vek {
+namespace {
+
+/// A tree whose slots tell it apart from others: slot s holds (n + s, s).
+EdgeSet Numbered(int n) {
+  EdgeSet tree;
+  for (int s = 1; s <= EdgeSet::kSlots; ++s) {
+    tree[s] = Edge{static_cast<std::int16_t>(n + s), static_cast<std::int16_t>(s)};
+  }
+  return tree;
+}
+
+std::vector<EdgeSet> Walk(const TreeList& list) {
+  std::vector<EdgeSet> trees;
+  for (const TreeNode* node = list.head(); node != nullptr; node = node->next) trees.push_back(node->edges);
+  return trees;
+}
+
+TEST(TreeListTest, AppendKeepsItsOwnCopyBehindTheTail) {
+  TreeList list;
+  list.MarkEmpty();
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.head(), nullptr);
+
+  EdgeSet tree = Numbered(1);
+  list.AppendTree(tree);
+  EXPECT_FALSE(list.empty());
+  TreeNode* first = list.head();
+  EXPECT_EQ(list.tail(), first);
+  EXPECT_EQ(first->next, nullptr);
+
+  tree[1] = Edge{9, 9};  // the stored copy stays as it was
+  list.AppendTree(tree);
+  EXPECT_EQ(list.head(), first);
+  EXPECT_EQ(first->next, list.tail());
+  EXPECT_EQ(list.tail()->next, nullptr);
+  EXPECT_EQ(first->edges, Numbered(1));
+  EXPECT_EQ(list.tail()->edges, tree);
+  EXPECT_EQ(list.size(), 2);
+}
+
+TEST(TreeListTest, ClearReleasesEverythingAndTheListStartsAfresh) {
+  TreeList list;
+  list.ClearTrees();  // nothing to release
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.size(), 0);
+  for (int n = 0; n < 100; ++n) list.AppendTree(Numbered(n));
+  list.ClearTrees();
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.head(), nullptr);
+  EXPECT_EQ(list.tail(), nullptr);
+  EXPECT_EQ(list.size(), 0);
+  EXPECT_EQ(list.reservedBytes(), 0);
+
+  list.AppendTree(Numbered(500));
+  EXPECT_EQ(Walk(list), std::vector<EdgeSet>{Numbered(500)});
+  EXPECT_EQ(list.head(), list.tail());
+}
+
+// Long lists: the order, the count past 16 bits and the cost per node.
+TEST(TreeListTest, LongListKeepsOrderCountAndStaysCompact) {
+  TreeList list;
+  const int count = 100000;
+  for (int n = 0; n < count; ++n) list.AppendTree(Numbered(n % 1000));
+  EXPECT_EQ(list.size(), count);
+  int n = 0;
+  for (const TreeNode* node = list.head(); node != nullptr; node = node->next, ++n) {
+    ASSERT_EQ(node->edges, Numbered(n % 1000)) << "node " << n;
+    if (node->next == nullptr) {
+      EXPECT_EQ(node, list.tail());
+    }
+  }
+  EXPECT_EQ(n, count);
+  EXPECT_LE(list.reservedBytes(), 64 * list.size());
+}
+
+TEST(TreeListDeathTest, RunningOutOfMemoryIsTheMemoryExhaustedError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator does not return null";
+#else
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = 256UL << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        TreeList list;
+        try {
+          for (;;) list.AppendTree(Numbered(1));
+        } catch (const FatalError& error) {
+          _exit(error.number());
+        }
+      },
+      ::testing::ExitedWithCode(kMemoryExhausted), "");
+#endif
+}
+
+}  // namespace
+}  // namespace vek
