@@ -1,7 +1,138 @@
 #include "report/drawing.h"
 
+#include "report/drawing_file.h"
+#include "report/tree_distribution.h"
+#include "run/fatal_error.h"
+#include "run/number_text.h"
+#include "run/results_file.h"
+#include "run/run_tables.h"
+#include "sequences/distribution.h"
+
 namespace vek {
 
-void DrawTrees(const BuildProfile&, RunTables&, ResultsFile&, int) {}
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+/// At the end of a line: a line end or the end of the text.
+bool AtLineEnd(std::string_view text, std::size_t at) {
+  return at >= text.size() || text[at] == '\r' || text[at] == '\n';
+}
+
+/// Passes over one line end (CR LF, or a lone CR or LF).
+std::size_t PassLineEnd(std::string_view text, std::size_t at) {
+  if (at < text.size() && text[at] == '\r') ++at;
+  if (at < text.size() && text[at] == '\n') ++at;
+  return at;
+}
+
+}  // namespace
+
+std::string DrawingFileText(const EdgeSet& edges, int seqCount, NodeLevel& levels) {
+  CheckIndex(seqCount, 2, kMaxSeqLimit, "seqCount");
+  for (int s = 1; s <= seqCount; ++s) levels.At(s) = 0;
+  levels.At(edges[1].first) = 1;
+
+  std::string text;
+  text.reserve(static_cast<std::size_t>(3 * seqCount * (5 * seqCount)));
+  for (int e = 1; e <= seqCount - 1; ++e) {
+    const int parent = edges[e].first;
+    const int child = edges[e].second;
+    if (e == 1) {
+      text += RightAligned(parent, 2);
+    } else if (parent != edges[e - 1].second) {
+      // A branch: end the line, two empty lines, and indent so that the
+      // "---" starts just right of the parent's units digit.
+      const int level = levels.At(parent);
+      CheckIndex(level, 1, seqCount, "NodeLevel level");
+      text += kLineEnd;
+      text += kLineEnd;
+      text += kLineEnd;
+      text.append(static_cast<std::size_t>(5 * level - 3), ' ');
+    }
+    text += "---";
+    text += RightAligned(child, 2);
+    levels.At(child) = static_cast<std::int16_t>(levels.At(parent) + 1);
+  }
+  return text;
+}
+
+DrawingExtent ReadDrawing(std::string_view text, const BuildProfile& profile, DrawingGrid& grid) {
+  for (int r = 1; r <= profile.gridRows; ++r) {
+    for (int c = 1; c <= profile.gridCols; ++c) grid.At(r, c) = ' ';
+  }
+  DrawingExtent extent;
+  std::size_t at = 0;
+  for (int r = 1; at < text.size() && r <= profile.gridRows; ++r) {
+    int c = 1;
+    for (; !AtLineEnd(text, at) && c <= profile.gridCols; ++c) {
+      grid.At(r, c) = text[at++];
+      if (c > extent.widestColumn) extent.widestColumn = c;
+    }
+    if (AtLineEnd(text, at)) at = PassLineEnd(text, at);
+    if (r > extent.lastRow) extent.lastRow = r;
+  }
+  return extent;
+}
+
+void DrawConnectorBars(DrawingGrid& grid, DrawingExtent extent) {
+  // A "---" stands in columns 5m + 3 .. 5m + 5, a line that holds text in
+  // rows 3m + 1; a branch line's "---" follows a blank, not a number.
+  for (int c = 3; c <= extent.widestColumn; c += 5) {
+    for (int r = 4; r <= extent.lastRow; r += 3) {
+      if (grid.At(r, c) != '-' || grid.At(r, c - 1) != ' ') continue;
+      for (int q = r - 1; q >= 2 && grid.At(q, c - 1) == ' '; --q) grid.At(q, c - 1) = '|';
+    }
+  }
+}
+
+DrawingExtent DrawTree(const BuildProfile& profile, const EdgeSet& edges, int seqCount,
+                       NodeLevel& levels, DrawingGrid& grid, int directoryFd) {
+  const std::string text = DrawingFileText(edges, seqCount, levels);
+  std::string readBack;
+  {
+    DrawingFile file(directoryFd);
+    file.Write(text);
+    readBack = file.ReadAll();
+    file.Remove();
+  }
+  DrawingExtent extent = ReadDrawing(readBack, profile, grid);
+  DrawConnectorBars(grid, extent);
+  return extent;
+}
+
+std::string DrawingRow(DrawingGrid& grid, int row, DrawingExtent extent) {
+  std::string text(static_cast<std::size_t>(extent.widestColumn), ' ');
+  for (int c = 1; c <= extent.widestColumn; ++c) {
+    text[static_cast<std::size_t>(c - 1)] = grid.At(row, c);
+  }
+  return text;
+}
+
+std::string TreeHeader(std::int64_t number, std::int64_t treeCount) {
+  return "    * Tree #" + RightAligned(number, 4) + " of" + RightAligned(treeCount, 4) + ".";
+}
+
+void DrawTrees(const BuildProfile& profile, RunTables& tables, ResultsFile& results,
+               int directoryFd) {
+  const int seqCount = tables.figures.seqCount;
+  std::int64_t number = 0;
+  for (TreeNode* node = tables.trees.empty() ? nullptr : tables.trees.head(); node != nullptr;
+       node = node->next) {
+    const DrawingExtent extent =
+        DrawTree(profile, node->edges, seqCount, tables.levels, tables.grid, directoryFd);
+
+    ++number;
+    results.WriteLine(TreeHeader(number, tables.treeCount));
+    results.WriteLine();
+    for (int r = 1; r <= extent.lastRow; ++r) results.WriteLine(DrawingRow(tables.grid, r, extent));
+    results.WriteLine();
+
+    CountTreeMutations(node->edges, tables.sequences, tables.figures, tables.counts);
+    WriteDistribution(tables.counts, tables.figures, results);
+    results.WriteLine();
+    results.WriteLine();
+  }
+}
 
 }  // namespace vek

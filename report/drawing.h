@@ -2,7 +2,13 @@
 // Draws every listed tree as text through a temporary file and the drawing
 // grid, each followed by its own distribution of mutations.
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "profiles/build_profile.h"
+#include "report/drawing_grid.h"
+#include "search/tree_list.h"
 
 namespace vek {
 
@@ -13,5 +19,37 @@ struct RunTables;
 /// its distribution. The temporary drawing file is made in `directoryFd`.
 void DrawTrees(const BuildProfile& profile, RunTables& tables, ResultsFile& results,
                int directoryFd);
+
+/// The part of the grid that one drawing uses.
+struct DrawingExtent {
+  int lastRow = 0;
+  int widestColumn = 0;
+};
+
+/// The text of the temporary drawing file for one oriented tree of
+/// `seqCount` sequences: one line per leaf, a branch three lines below the
+/// line before it, indented to just right of its parent's number; no line
+/// end after the last number. Sets `levels` for the tree.
+std::string DrawingFileText(const EdgeSet& edges, int seqCount, NodeLevel& levels);
+
+/// Blanks the profile's corner of `grid`, then reads `text` into it line by
+/// line as the file is read back: empty lines are blank rows, and nothing
+/// beyond gridRows x gridCols is taken.
+DrawingExtent ReadDrawing(std::string_view text, const BuildProfile& profile, DrawingGrid& grid);
+
+/// Adds the vertical bars that join every branch line to its parent.
+void DrawConnectorBars(DrawingGrid& grid, DrawingExtent extent);
+
+/// Draws one oriented tree into `grid` through a temporary drawing file
+/// created in `directoryFd` and deleted again: text, read-back and bars.
+DrawingExtent DrawTree(const BuildProfile& profile, const EdgeSet& edges, int seqCount,
+                       NodeLevel& levels, DrawingGrid& grid, int directoryFd);
+
+/// Row `row` of a drawing: cells 1 .. widestColumn.
+std::string DrawingRow(DrawingGrid& grid, int row, DrawingExtent extent);
+
+/// "    * Tree #", `number` and `treeCount` right-aligned in four characters
+/// (longer numbers whole), ".".
+std::string TreeHeader(std::int64_t number, std::int64_t treeCount);
 
 }  // namespace vek

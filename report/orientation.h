@@ -12,4 +12,12 @@ namespace vek {
 void OrientTrees(int seqCount, TreeList& trees, VisitedFlags& visited, EdgeSet& orientedEdges,
                  std::int64_t& treeCount);
 
+/// The walk of one tree from `node`: every unvisited edge at `node` is turned
+/// to read (`node`, other end), recorded as the next entry of `orientedEdges`
+/// (`recordedCount` counts them) and followed at once into its other end.
+/// Each call keeps its own scan position, so the scan of `node` resumes
+/// where it stopped when the walk below an edge returns.
+void OrientFrom(int node, EdgeSet& edges, int seqCount, VisitedFlags& visited,
+                EdgeSet& orientedEdges, std::int16_t& recordedCount);
+
 }  // namespace vek
