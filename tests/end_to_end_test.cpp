@@ -61,7 +61,7 @@ TEST_P(EndToEnd, BothPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
     if (fs::exists(caseDir / "files")) {
-      fs::copy(caseDir / "files", dir.path(), fs::copy_options::recursive);
+      fs::copy(caseDir / "files", dir.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
     ProcessResult run = RunProcess(ProgramPath(program), Lines(ReadFileOrEmpty(caseDir / "args")),
                                    dir.path(), ReadFileOrEmpty(caseDir / "stdin"));
@@ -78,6 +78,7 @@ TEST_P(EndToEnd, BothPrograms) {
     EXPECT_EQ(dir.Entries(), expectedFiles);
     for (const std::string& name : expectedFiles) {
       EXPECT_EQ(dir.Read(name), ReadFileOrEmpty(expected / name)) << "file " << name;
+      EXPECT_EQ(fs::is_symlink(dir.PathOf(name)), fs::is_symlink(expected / name)) << "file " << name;
     }
   }
   EXPECT_GT(programsRun, 0) << "case without expectations";

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <regex>
 #include <stdexcept>
 
 #include "tests/test_support.h"
@@ -86,9 +85,25 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 }
 
 std::string MaskStamps(const std::string& text) {
-  static const std::regex stamp(
-      R"(Date = [A-Za-z]+, [0-9]{1,2}/[0-9]{1,2}/[0-9]{4}; Time = [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2})");
-  return std::regex_replace(text, stamp, "<stamp>");
+  // A stamp runs from "Date = " to the hundredths after "; Time = hh:mm:ss.".
+  static const std::string kDate = "Date = ";
+  static const std::string kTime = "; Time = ";
+  std::string masked;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kDate); at != std::string::npos; at = text.find(kDate, from)) {
+    std::size_t time = text.find(kTime, at);
+    std::size_t end = time == std::string::npos ? std::string::npos : time + kTime.size() + 11;
+    if (end == std::string::npos || end > text.size() || text.find('\n', at) < end) {
+      masked.append(text, from, at + kDate.size() - from);
+      from = at + kDate.size();
+      continue;
+    }
+    masked.append(text, from, at - from);
+    masked += "<stamp>";
+    from = end;
+  }
+  masked.append(text, from, std::string::npos);
+  return masked;
 }
 
 std::string ProgramPath(const std::string& name) { return BinaryDir() + "/" + name; }

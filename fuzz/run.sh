@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each for SECONDS (default 60) on a
+# corpus seeded from the test fixtures. Findings are written to
+# fuzz/findings/; the corpora grow in fuzz/corpus-TARGET/.
+# Usage: fuzz/run.sh [SECONDS] [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build=${2:-$root/build-fuzz}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVEK_FUZZ=ON -DVEK_SANITIZE=ON -DVEK_WERROR=ON -DBUILD_TESTING=OFF > "$build.configure.log"
+cmake --build "$build" --target reader_fuzz run_fuzz -j "$jobs"
+
+mkdir -p "$root/fuzz/findings"
+status=0
+for target in reader_fuzz run_fuzz; do
+  corpus="$root/fuzz/corpus-$target"
+  mkdir -p "$corpus"
+  # Seeds: every sequence file among the fixtures and examples.
+  find "$root/tests/cases" "$root/examples" -name '*.chr' -size -64k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
+  echo "== $target for ${seconds}s"
+  if ! "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -max_len=4096 \
+      -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$root/fuzz/findings/$target-" < /dev/null; then
+    status=1
+  fi
+done
+exit $status
