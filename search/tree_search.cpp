@@ -135,18 +135,18 @@ class MinimalTreeSearch {
       }
 
       // The components each pair joins, as the shorter classes left them.
-      const int firstOfClass = pairCount_;
+      const int firstOfClass = groupPairCount_;
       for (int i = classBegin; i < classEnd; ++i) {
         const auto number = byLength[static_cast<std::size_t>(i)];
         const Edge& pair = kPairNumbering.pairs[static_cast<std::size_t>(number)];
         const auto a = labelOf(pair.first);
         const auto b = labelOf(pair.second);
         if (a == b) continue;  // closes a cycle with shorter pairs in every tree
-        pairs_[static_cast<std::size_t>(pairCount_++)] =
+        pairs_[static_cast<std::size_t>(groupPairCount_++)] =
             GroupPair{number, pair, 0, std::min(a, b), std::max(a, b)};
       }
       // Join them, summing one pair per join.
-      for (int i = firstOfClass; i < pairCount_; ++i) {
+      for (int i = firstOfClass; i < groupPairCount_; ++i) {
         const GroupPair& pair = pairs_[static_cast<std::size_t>(i)];
         const auto a = labelOf(pair.edge.first);
         const auto b = labelOf(pair.edge.second);
@@ -159,7 +159,7 @@ class MinimalTreeSearch {
       // One group for each component the class has joined.
       std::array<int, kMaxSeqLimit> groupOfLabel;
       groupOfLabel.fill(-1);
-      for (int i = firstOfClass; i < pairCount_; ++i) {
+      for (int i = firstOfClass; i < groupPairCount_; ++i) {
         GroupPair& pair = pairs_[static_cast<std::size_t>(i)];
         int& group = groupOfLabel[labelOf(pair.edge.first)];
         if (group < 0) {
@@ -176,7 +176,7 @@ class MinimalTreeSearch {
       classBegin = classEnd;
     }
 
-    std::sort(pairs_.begin(), pairs_.begin() + pairCount_,
+    std::sort(pairs_.begin(), pairs_.begin() + groupPairCount_,
               [](const GroupPair& a, const GroupPair& b) { return a.number > b.number; });
   }
 
@@ -202,7 +202,7 @@ class MinimalTreeSearch {
       trees_->AppendTree(candidateTree_);
       return;
     }
-    if (index == pairCount_) return;  // not reached: every branch followed can be completed
+    if (index == groupPairCount_) return;  // not reached: every branch followed can be completed
     const GroupPair& pair = pairs_[static_cast<std::size_t>(index)];
     TieGroup& group = groups_[pair.group];
 
@@ -244,7 +244,7 @@ class MinimalTreeSearch {
   int minimalSum_ = 0;
   /// The pairs of the groups, highest number first.
   std::array<GroupPair, kMaxPairs> pairs_{};
-  int pairCount_ = 0;
+  int groupPairCount_ = 0;
   /// Every join of components is one group's, so there are at most seqCount - 1.
   std::array<TieGroup, kMaxSeqLimit - 1> groups_{};
   int groupCount_ = 0;
