@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,8 @@
 
 namespace vek::testing {
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory, const std::string& input, bool closeInput) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const ProcessOptions& options) {
   int inPipe[2];
   int outPipe[2];
   int errPipe[2];
@@ -27,61 +28,133 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    if (closeInput) {
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
+    if (options.removeDirectory && ::rmdir(options.directory.c_str()) != 0) ::_exit(126);
+    if (options.closeInput) {
       ::close(0);
     } else {
       ::dup2(inPipe[0], 0);
     }
-    ::dup2(outPipe[1], 1);
+    if (!options.outputPath.empty()) {
+      int fd = ::open(options.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0) ::_exit(126);
+      ::dup2(fd, 1);
+    } else {
+      ::dup2(outPipe[1], 1);
+    }
     ::dup2(errPipe[1], 2);
     ::signal(SIGPIPE, SIG_DFL);
+    if (options.fileSizeLimit >= 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                   static_cast<rlim_t>(options.fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(inPipe[0]);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
-  // The answers are small: they fit the pipe, so writing them all first
-  // cannot block against the child's output.
+  in_ = inPipe[1];
+  out_ = outPipe[0];
+  err_ = errPipe[0];
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    Finish();
+  }
+}
+
+void ChildProcess::WriteInput(const std::string& text) {
   std::size_t written = 0;
-  while (!closeInput && written < input.size()) {
-    ssize_t n = ::write(inPipe[1], input.data() + written, input.size() - written);
+  while (in_ >= 0 && written < text.size()) {
+    ssize_t n = ::write(in_, text.data() + written, text.size() - written);
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  ::close(inPipe[1]);
+}
 
-  ProcessResult result;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
+void ChildProcess::CloseInput() {
+  if (in_ >= 0) ::close(in_);
+  in_ = -1;
+}
+
+void ChildProcess::Signal(int signal) { ::kill(pid_, signal); }
+
+bool ChildProcess::Collect(int timeoutMs) {
+  pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+  std::string* sinks[2] = {&result_.out, &result_.err};
+  int* ends[2] = {&out_, &err_};
+  if (out_ < 0 && err_ < 0) return false;
+  int ready = ::poll(fds, 2, timeoutMs);
+  if (ready <= 0) return ready < 0 && errno == EINTR;
   char buffer[65536];
-  while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+    ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+    if (n > 0) {
+      sinks[i]->append(buffer, static_cast<std::size_t>(n));
+    } else {
+      ::close(fds[i].fd);
+      *ends[i] = -1;
     }
   }
+  return true;
+}
+
+bool ChildProcess::WaitForOutput(const std::string& text, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 10) {
+    if (result_.out.find(text) != std::string::npos) return true;
+    if (out_ < 0) return false;
+    Collect(10);
+  }
+  return result_.out.find(text) != std::string::npos;
+}
+
+bool ChildProcess::WaitForLine(const std::string& prefix, int timeoutMs) {
+  auto complete = [&] {
+    std::size_t at = result_.out.find(prefix);
+    return at != std::string::npos && result_.out.find('\n', at) != std::string::npos;
+  };
+  for (int waited = 0; waited <= timeoutMs; waited += 10) {
+    if (complete()) return true;
+    if (out_ < 0) return false;
+    Collect(10);
+  }
+  return complete();
+}
+
+ProcessResult ChildProcess::Finish() {
+  CloseInput();
+  while (out_ >= 0 || err_ >= 0) Collect(-1);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  pid_ = -1;
+  result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result_;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options, const std::string& input) {
+  ChildProcess child(program, arguments, options);
+  // The answers are small: they fit the pipe, so writing them all first
+  // cannot block against the child's output.
+  if (!options.closeInput) child.WriteInput(input);
+  return child.Finish();
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory, const std::string& input) {
+  ProcessOptions options;
+  options.directory = directory;
+  return RunProcess(program, arguments, options, input);
 }
 
 std::string MaskStamps(const std::string& text) {

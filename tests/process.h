@@ -1,5 +1,8 @@
 #pragma once
-// Runs a real executable in a directory with piped standard streams.
+// Runs a real executable in a directory with piped standard streams, and
+// talks to it while it runs.
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -12,12 +15,50 @@ struct ProcessResult {
   std::string err;      ///< standard error
 };
 
+struct ProcessOptions {
+  std::string directory = ".";  ///< working directory of the child
+  bool closeInput = false;      ///< start with standard input closed
+  std::string outputPath;       ///< standard output to this file instead of a pipe
+  long fileSizeLimit = -1;      ///< RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+  bool removeDirectory = false; ///< remove the (empty) working directory before the program starts
+};
+
+/// One running child.
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               const ProcessOptions& options);
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  void WriteInput(const std::string& text);
+  void CloseInput();
+  /// Collects output until standard output contains `text`; false after the
+  /// timeout or when the child has closed its output.
+  bool WaitForOutput(const std::string& text, int timeoutMs = 10000);
+  /// Like WaitForOutput, for a whole line that starts with `prefix`.
+  bool WaitForLine(const std::string& prefix, int timeoutMs = 10000);
+  void Signal(int signal);
+  /// Closes the input, collects the rest of the output and waits for the end.
+  ProcessResult Finish();
+
+ private:
+  bool Collect(int timeoutMs);
+
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  ProcessResult result_;
+};
+
 /// Runs `program` with `arguments` in `directory`, feeding `input` to its
-/// standard input (closed afterwards). `closeInput` runs it with standard
-/// input closed instead.
+/// standard input (closed afterwards).
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory, const std::string& input,
-                         bool closeInput = false);
+                         const std::string& directory, const std::string& input);
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options, const std::string& input = "");
 
 /// `text` with every time stamp line's date and time replaced by "<stamp>".
 std::string MaskStamps(const std::string& text);
