@@ -9,6 +9,7 @@
 #include "run/dialogue.h"
 #include "run/fatal_error.h"
 #include "run/fd_stream.h"
+#include "run/memory_limit.h"
 #include "run/results_file.h"
 #include "run/run_tables.h"
 #include "run/time_stamp.h"
@@ -56,6 +57,8 @@ int RunPhases(const BuildProfile& profile, const RunEnvironment& environment, Co
   auto tables = std::make_unique<RunTables>();
   ResultsFile results(environment.directoryFd, names.resultsFileName);
   tables->trees.MarkEmpty();
+  tables->trees.SetMemoryLimit(environment.treeMemoryLimit > 0 ? environment.treeMemoryLimit
+                                                               : ProcessMemoryLimit());
 
   ClearSequenceTable(tables->sequences);
   if (ReadSequences(profile, environment.directoryFd, names.inputFileName, tables->sequences,

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <csignal>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -24,6 +25,8 @@ struct RunEnvironment {
   Clock& clock;
   int directoryFd = AT_FDCWD;          ///< where relative file names are taken
   const volatile std::sig_atomic_t* breakFlag = nullptr;
+  /// Bytes the tree list may take; 0 for what the process may really use.
+  std::int64_t treeMemoryLimit = 0;
 };
 
 /// Runs the phases in their order and returns the exit code: 0 for every end

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <string>
 #include <type_traits>
 
 namespace vek {
@@ -39,6 +40,12 @@ TreeNode* TreeList::NewNode() {
       capacity = kLargestBlockNodes;
     }
     const std::size_t bytes = sizeof(Block) + capacity * sizeof(TreeNode);
+    // Some searches would list astronomically many trees; they must end
+    // with the memory-exhausted error while the machine still has room,
+    // not drive it into swapping.
+    if (memoryLimit_ > 0 && reservedBytes_ + static_cast<std::int64_t>(bytes) > memoryLimit_) {
+      ThrowMemoryExhausted("more trees than fit in " + std::to_string(memoryLimit_) + " bytes");
+    }
     void* memory = ::operator new(bytes, std::nothrow);
     if (memory == nullptr) ThrowMemoryExhausted("no memory for a tree node");
     lastBlock_ = new (memory) Block{lastBlock_, capacity, 0};

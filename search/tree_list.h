@@ -57,6 +57,10 @@ class TreeList {
   void ClearTrees();
   /// Marks the list empty at the start of a run (it holds no node then).
   void MarkEmpty();
+  /// Bounds the bytes the nodes may take; past it, appending is the
+  /// memory-exhausted error. 0 leaves the list bounded only by what the
+  /// system gives.
+  void SetMemoryLimit(std::int64_t bytes) { memoryLimit_ = bytes; }
 
   TreeNode* head() const { return head_; }
   TreeNode* tail() const { return tail_; }
@@ -76,6 +80,7 @@ class TreeList {
   std::int64_t size_ = 0;
   Block* lastBlock_ = nullptr;   ///< the block nodes are taken from; links to the earlier ones
   std::int64_t reservedBytes_ = 0;
+  std::int64_t memoryLimit_ = 0;
 };
 
 /// One flag per sequence, one-based, for the search's marking and the

@@ -106,3 +106,29 @@ TEST(TreeListDeathTest, RunningOutOfMemoryIsTheMemoryExhaustedError) {
 
 }  // namespace
 }  // namespace vek
+
+namespace vek {
+namespace {
+
+TEST(TreeListTest, MemoryLimitEndsAppendingWithTheMemoryExhaustedError) {
+  TreeList list;
+  list.SetMemoryLimit(64 * 1024);
+  EdgeSet tree;
+  tree[1] = {2, 1};
+  std::int64_t appended = 0;
+  try {
+    for (; appended < 10'000'000; ++appended) list.AppendTree(tree);
+    FAIL() << "the limit never bound";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), kMemoryExhausted);
+  }
+  EXPECT_EQ(list.size(), appended);
+  EXPECT_LE(list.reservedBytes(), 64 * 1024);
+  EXPECT_GT(appended, 64 * 1024 / 128);  // most of it holds trees
+  list.ClearTrees();
+  list.AppendTree(tree);  // a cleared list has all of its room again
+  EXPECT_EQ(list.size(), 1);
+}
+
+}  // namespace
+}  // namespace vek

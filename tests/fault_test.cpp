@@ -291,3 +291,42 @@ TEST(Faults, AwkwardFileNamesAreUsedWhole) {
 
 }  // namespace
 }  // namespace vek::testing
+
+namespace vek::testing {
+namespace {
+
+// Twelve sequences at one common distance have 12^10 minimal trees; the
+// list must stop at the memory the process may use, promptly, with the
+// memory-exhausted error and nothing more written.
+TEST(Faults, AstronomicallyManyTreesEndWithMemoryExhausted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+  for (const std::string program : kPrograms) {
+    SCOPED_TRACE(program);
+    ScratchDir dir;
+    std::string sequences;
+    for (int s = 0; s < 12; ++s) {
+      std::string line(12, 'A');
+      line[static_cast<std::size_t>(s)] = 'C';
+      sequences += line + "\r\n";
+    }
+    dir.Write("star.chr", sequences);
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.addressSpaceLimit = 256L << 20;
+    ProcessResult run = RunProcess(ProgramPath(program), {"star.chr", "r.out"}, options);
+    EXPECT_EQ(run.exitCode, kMemoryExhausted);
+    EXPECT_EQ(run.err.rfind("Runtime error 203: memory exhausted", 0), 0u) << run.err;
+    std::string kept = dir.Read("r.out");
+    const std::string lastLines = "\r\n    Sequence distance array:\r\n\r\n";
+    ASSERT_NE(kept.find(lastLines), std::string::npos);
+    EXPECT_EQ(kept.find("Minimal distance sum"), std::string::npos);
+    EXPECT_EQ(kept.substr(kept.size() - 5), "0\r\n\r\n");  // the array's last row and empty line
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"r.out", "star.chr"}));
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace vek::testing

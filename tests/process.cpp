@@ -53,6 +53,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
                    static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.addressSpaceLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                   static_cast<rlim_t>(options.addressSpaceLimit)};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

@@ -21,6 +21,7 @@ struct ProcessOptions {
   std::string outputPath;       ///< standard output to this file instead of a pipe
   long fileSizeLimit = -1;      ///< RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
   bool removeDirectory = false; ///< remove the (empty) working directory before the program starts
+  long addressSpaceLimit = -1;  ///< RLIMIT_AS in bytes
 };
 
 /// One running child.
