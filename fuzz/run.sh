@@ -4,6 +4,7 @@
 # corpus seeded from the test fixtures. Findings are written to
 # fuzz/findings/; the corpora grow in fuzz/corpus-TARGET/.
 # Usage: fuzz/run.sh [SECONDS] [BUILD_DIR]
+# FUZZ_WORKERS=N runs N fuzzing processes per target (libFuzzer's fork mode).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -22,7 +23,7 @@ for target in reader_fuzz run_fuzz; do
   # Seeds: every sequence file among the fixtures and examples.
   find "$root/tests/cases" "$root/examples" -name '*.chr' -size -64k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
   echo "== $target for ${seconds}s"
-  if ! "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -max_len=4096 \
+  if ! "$build/$target" ${FUZZ_WORKERS:+-fork="$FUZZ_WORKERS" -ignore_crashes=0} "$corpus" -max_total_time="$seconds" -max_len=4096 \
       -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$root/fuzz/findings/$target-" < /dev/null; then
     status=1
