@@ -1,14 +1,19 @@
-# The two everyday commands:
-#   make run    builds both programs and runs VEK6WIN on the bundled example
-#   make test   builds everything and runs the whole test suite
+# The everyday commands:
+#   make run     builds both programs and runs VEK6WIN on the bundled example
+#   make test    builds everything and runs the whole test suite
+#   make check   what CI runs: make test, then the suite again under
+#                AddressSanitizer and UndefinedBehaviorSanitizer, a short run
+#                of every fuzz target, and the static analysers
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 CTEST ?= ctest
 # Warnings are errors in our own builds; a plain cmake build keeps them warnings.
 CMAKE_FLAGS ?= -DVEK_WERROR=ON
+SANITIZE_DIR ?= build-asan
+FUZZ_SECONDS ?= 15
 
-.PHONY: all build run test clean
+.PHONY: all build run test sanitize fuzz-smoke analyze check bench clean
 
 all: build
 
@@ -24,5 +29,22 @@ run: build
 test: build
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+sanitize:
+	CXX=clang++ $(CMAKE) -S . -B $(SANITIZE_DIR) -G Ninja $(CMAKE_FLAGS) -DVEK_SANITIZE=ON
+	$(CMAKE) --build $(SANITIZE_DIR) -j $(JOBS)
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(CTEST) --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+fuzz-smoke:
+	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+analyze:
+	bash tools/analyze.sh
+
+check: test sanitize fuzz-smoke analyze
+
+bench:
+	bash bench/run.sh
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz build-analyze build-bench

@@ -84,7 +84,7 @@ TEST(TreeListTest, LongListKeepsOrderCountAndStaysCompact) {
 }
 
 TEST(TreeListDeathTest, RunningOutOfMemoryIsTheMemoryExhaustedError) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
   GTEST_SKIP() << "the address sanitizer's allocator does not return null";
 #else
   EXPECT_EXIT(

@@ -299,7 +299,7 @@ namespace {
 // list must stop at the memory the process may use, promptly, with the
 // memory-exhausted error and nothing more written.
 TEST(Faults, AstronomicallyManyTreesEndWithMemoryExhausted) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else
   for (const std::string program : kPrograms) {
