@@ -1,32 +1,79 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release, in their own build directory), runs them
-# once and prints a Markdown table for the README.
+# Builds the benchmarks (Release, warnings as errors, in their own build
+# directory), runs them once (the process and file benchmarks repeat their
+# rounds three times and report the median) and prints a Markdown table for
+# the README on standard output; the build log goes to
+# <build-dir>/bench_build.log and the benchmark's own report to standard error.
 #
-#   bench/run.sh [build-dir]     default: <source>/build-bench
+#   bench/run.sh [build-dir [benchmark options...]]
+#
+# build-dir defaults to <source>/build-bench; the options after it go to the
+# benchmark program (e.g. --benchmark_filter=WholeRun); cases left out show
+# as "not run". Works from any current directory; a relative build directory
+# is taken from the current one. All of it takes a minute or two, most of it
+# the exhaustive search of ten sequences.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-${source_dir}/build-bench}"
+shift $(( $# > 0 ? 1 : 0 ))
+mkdir -p "${build_dir}"
+build_dir="$(cd "${build_dir}" && pwd)"
 
-cmake -S "${source_dir}" -B "${build_dir}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVEK_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "${build_dir}" --target vek_bench VEK6WIN >/dev/null
+for tool in cmake python3; do
+  if ! command -v "${tool}" >/dev/null 2>&1; then
+    echo "bench/run.sh: ${tool} not found" >&2
+    exit 2
+  fi
+done
+
+# A build directory configured before keeps its generator; a new one uses
+# Ninja when it is there.
+generator=()
+if [[ ! -f "${build_dir}/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
+  generator=(-G Ninja)
+fi
+
+log="${build_dir}/bench_build.log"
+if ! { cmake -S "${source_dir}" -B "${build_dir}" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+         -DVEK_BENCHMARKS=ON -DBUILD_TESTING=OFF -DVEK_WERROR=ON &&
+       cmake --build "${build_dir}" --target vek_bench VEK6WIN; } >"${log}" 2>&1; then
+  echo "bench/run.sh: the build failed; the end of ${log}:" >&2
+  tail -n 40 "${log}" >&2
+  exit 1
+fi
 
 json="${build_dir}/bench_results.json"
-"${build_dir}/vek_bench" --benchmark_out="${json}" --benchmark_out_format=json >&2
+rm -f "${json}"
+status=0
+"${build_dir}/vek_bench" --benchmark_out="${json}" --benchmark_out_format=json "$@" >&2 || status=$?
+if [[ ! -s "${json}" ]]; then
+  echo "bench/run.sh: the benchmarks wrote no results (exit status ${status})" >&2
+  exit 1
+fi
 
-python3 - "${json}" <<'PY'
+python3 - "${json}" "$#" <<'PY' || status=$?
 import json, sys
 
+# One entry per benchmark: the median of a repeated one, else its one run.
+runs = {}
+spread = {}  # coefficient of variation of a repeated benchmark's rounds
 with open(sys.argv[1]) as f:
-    runs = {b["name"]: b for b in json.load(f)["benchmarks"] if b.get("run_type") == "iteration"}
+    for b in json.load(f)["benchmarks"]:
+        name = b.get("run_name", b["name"])
+        if b.get("run_type", "iteration") == "iteration":
+            runs.setdefault(name, b)
+        elif b.get("aggregate_name") == "median":
+            runs[name] = b
+        elif b.get("aggregate_name") == "cv":
+            spread[name] = b["real_time"]
 
 def seconds(b):
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
     return b["real_time"] * scale
 
 def show(s):
-    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6), ("ns", 1e-9)):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6)):
         if s >= scale:
             return f"{s / scale:.3g} {unit}"
     return f"{s / 1e-9:.3g} ns"
@@ -37,35 +84,64 @@ def find(prefix):
             return b
     return None
 
+def shown_time(b):
+    """The time, with the spread of the rounds of a repeated benchmark."""
+    text = show(seconds(b))
+    cv = spread.get(b.get("run_name", b["name"]))
+    return f"{text} (median of {b.get('repetitions', '?')}, ±{100 * cv:.0f} %)" if cv is not None else text
+
+def usable(b):
+    return b is not None and not b.get("error_occurred") and not b.get("skipped")
+
 rows = []
-def row(case, b, per_tree=True, speedup=""):
+failed = False
+filtered = int(sys.argv[2]) > 0  # options given: cases may be left out on purpose
+def row(case, b, per_tree=True, last=""):
+    global failed
     if b is None:
-        rows.append((case, "not run", "", "", "", speedup))
+        rows.append((case, "not run", "", "", "", last))
+        failed = failed or not filtered
         return
-    if b.get("error_occurred"):
-        rows.append((case, "failed: " + b.get("error_message", ""), "", "", "", speedup))
+    if not usable(b):
+        rows.append((case, "failed: " + b.get("error_message", b.get("skip_message", "")), "", "", "", last))
+        failed = True
         return
     trees = b.get("trees")
     t = seconds(b)
-    rows.append((case, show(t),
+    rows.append((case, shown_time(b),
                  f"{int(trees)}" if trees is not None else "",
                  show(t / trees) if per_tree and trees else "",
                  f"{b['bytes_per_tree']:.1f}" if per_tree and "bytes_per_tree" in b else "",
-                 speedup))
+                 last))
 
 row("distance matrix, primates12 (12 x 898)", find("BM_ComputeDistancesPrimates12"), per_tree=False)
 row("search, primates12", find("BM_SearchPrimates12"))
 row("search, 12 hypercube corners (ties)", find("BM_SearchHypercube12"))
 for n in (8, 9, 10):
-    fast = runs.get(f"BM_FastSearchPrimates/{n}")
-    slow = runs.get(f"BM_ExhaustiveSearchPrimates/{n}") or runs.get(f"BM_ExhaustiveSearchPrimates/{n}/iterations:1")
-    ratio = f"{seconds(slow) / seconds(fast):,.0f} x" if fast and slow else ""
+    fast = find(f"BM_FastSearchPrimates/{n}")
+    slow = find(f"BM_ExhaustiveSearchPrimates/{n}")
+    ratio = f"{seconds(slow) / seconds(fast):,.0f} x" if usable(fast) and usable(slow) else ""
     row(f"exhaustive search, first {n} primates", slow, per_tree=False)
-    row(f"search, first {n} primates", fast, speedup=ratio)
-row("whole run: VEK6WIN primates12.chr <out> -o (process)", find("BM_WholeRunVek6WinPrimates12"), per_tree=False)
+    row(f"search, first {n} primates", fast, last=ratio)
+row("whole run: VEK6WIN primates12.chr <out> -o (process)", find("BM_WholeRunVek6WinPrimates12"))
+whole = find("BM_WholeRunVek6WinHypercube12")
+row("whole run: VEK6WIN hypercube12.chr <out> -o (process)", whole)
 
-print("| case | time | trees | time per tree | bytes per tree | speed-up over exhaustive |")
+cycle = find("BM_DrawingFileCycle")
+share = ""
+if usable(cycle) and usable(whole) and whole.get("trees"):
+    share = f"{100 * seconds(cycle) / (seconds(whole) / whole['trees']):.0f} % of the hypercube whole run's time per tree"
+if usable(cycle):
+    text = f", {int(cycle['text_bytes'])}-byte drawing" if "text_bytes" in cycle else ""
+    rows.append((f"temporary drawing file cycle alone (create, write, read back, remove{text})",
+                 shown_time(cycle), "", show(seconds(cycle)), "", share))
+else:
+    row("temporary drawing file cycle alone (create, write, read back, remove)", cycle)
+
+print("| case | time | trees | time per tree | bytes per tree | speed-up over exhaustive, or share |")
 print("|---|---:|---:|---:|---:|---:|")
 for r in rows:
     print("| " + " | ".join(r) + " |")
+sys.exit(1 if failed else 0)
 PY
+exit "${status}"

@@ -1,0 +1,88 @@
+#include "bench/bench_inputs.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+
+#include "profiles/build_profile.h"
+
+namespace vek::bench {
+
+std::string PrimatesPath() { return std::string(VEK_SOURCE_DIR) + "/examples/primates12.chr"; }
+
+std::unique_ptr<Sequences> ReadPrimates(int count) {
+  std::ifstream file(PrimatesPath(), std::ios::binary);
+  if (!file) throw std::runtime_error("cannot open " + PrimatesPath());
+  auto sequences = std::make_unique<Sequences>();
+  std::string line;
+  int row = 0;
+  int shortest = kMaxLenLimit;
+  while (row < count && std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    ++row;
+    const int length = std::min(static_cast<int>(line.size()), kMaxLenLimit);
+    for (int p = 1; p <= kMaxLenLimit; ++p) sequences->table.At(row, p) = ' ';
+    for (int p = 1; p <= length; ++p) {
+      auto c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(line[static_cast<std::size_t>(p - 1)])));
+      if (row > 1 && (c == '-' || c == 'N')) c = sequences->table.At(1, p);
+      sequences->table.At(row, p) = c;
+    }
+    shortest = std::min(shortest, length);
+  }
+  sequences->figures.seqCount = static_cast<std::int16_t>(row);
+  sequences->figures.usedLength = static_cast<std::int16_t>(shortest);
+  sequences->figures.longestLength = static_cast<std::int16_t>(shortest);
+  return sequences;
+}
+
+std::unique_ptr<Sequences> Hypercube(int repeat) {
+  auto sequences = std::make_unique<Sequences>();
+  for (int row = 1; row <= kMaxSeqLimit; ++row) {
+    const int corner = row - 1;
+    for (int p = 1; p <= 4 * repeat; ++p) {
+      const int coordinate = (p - 1) / repeat;
+      sequences->table.At(row, p) = ((corner >> coordinate) & 1) != 0 ? 'C' : 'A';
+    }
+  }
+  sequences->figures.seqCount = kMaxSeqLimit;
+  sequences->figures.usedLength = static_cast<std::int16_t>(4 * repeat);
+  sequences->figures.longestLength = sequences->figures.usedLength;
+  return sequences;
+}
+
+void WriteSequenceFile(const Sequences& sequences, const std::string& path) {
+  std::string text;
+  for (int row = 1; row <= sequences.figures.seqCount; ++row) {
+    for (int p = 1; p <= sequences.figures.usedLength; ++p) {
+      text += static_cast<char>(sequences.table.At(row, p));
+    }
+    text += "\r\n";
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+ResultsFile NullResults() {
+  const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open /dev/null");
+  return ResultsFile::ForDescriptor(fd, "/dev/null");
+}
+
+Search Prepare(const Sequences& sequences) {
+  Search search;
+  ResultsFile results = NullResults();
+  if (!ComputeDistances(sequences.table, sequences.figures, search.distances, search.bound, results)) {
+    throw std::runtime_error("two sequences without a difference");
+  }
+  search.seqCount = sequences.figures.seqCount;
+  return search;
+}
+
+}  // namespace vek::bench
