@@ -34,7 +34,8 @@ std::string DrawingFileText(const EdgeSet& edges, int seqCount, NodeLevel& level
   levels.At(edges[1].first) = 1;
 
   std::string text;
-  text.reserve(static_cast<std::size_t>(3 * seqCount * (5 * seqCount)));
+  const auto count = static_cast<std::size_t>(seqCount);
+  text.reserve(3 * count * (5 * count));
   for (int e = 1; e <= seqCount - 1; ++e) {
     const int parent = edges[e].first;
     const int child = edges[e].second;
@@ -58,9 +59,7 @@ std::string DrawingFileText(const EdgeSet& edges, int seqCount, NodeLevel& level
 }
 
 DrawingExtent ReadDrawing(std::string_view text, const BuildProfile& profile, DrawingGrid& grid) {
-  for (int r = 1; r <= profile.gridRows; ++r) {
-    for (int c = 1; c <= profile.gridCols; ++c) grid.At(r, c) = ' ';
-  }
+  grid.FillBlank(profile.gridRows, profile.gridCols);
   DrawingExtent extent;
   std::size_t at = 0;
   for (int r = 1; at < text.size() && r <= profile.gridRows; ++r) {
@@ -102,11 +101,7 @@ DrawingExtent DrawTree(const BuildProfile& profile, const EdgeSet& edges, int se
 }
 
 std::string DrawingRow(DrawingGrid& grid, int row, DrawingExtent extent) {
-  std::string text(static_cast<std::size_t>(extent.widestColumn), ' ');
-  for (int c = 1; c <= extent.widestColumn; ++c) {
-    text[static_cast<std::size_t>(c - 1)] = grid.At(row, c);
-  }
-  return text;
+  return std::string(grid.RowText(row, extent.widestColumn));
 }
 
 std::string TreeHeader(std::int64_t number, std::int64_t treeCount) {

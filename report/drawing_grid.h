@@ -2,8 +2,10 @@
 // The character grid that holds the drawing of one tree, and the level of
 // each sequence in the tree being drawn.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "profiles/build_profile.h"
 #include "run/fatal_error.h"
@@ -18,6 +20,22 @@ class DrawingGrid {
     CheckIndex(row, 1, kGridRowsLimit, "DrawingGrid rows");
     CheckIndex(column, 1, kGridColsLimit, "DrawingGrid columns");
     return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  }
+
+  /// Sets rows 1 .. rows, columns 1 .. columns to blanks.
+  void FillBlank(int rows, int columns) {
+    CheckIndex(rows, 0, kGridRowsLimit, "DrawingGrid rows");
+    CheckIndex(columns, 0, kGridColsLimit, "DrawingGrid columns");
+    for (int r = 0; r < rows; ++r) {
+      std::fill_n(cells_[static_cast<std::size_t>(r)].begin(), columns, ' ');
+    }
+  }
+
+  /// Columns 1 .. columns of `row` as text.
+  std::string_view RowText(int row, int columns) {
+    CheckIndex(row, 1, kGridRowsLimit, "DrawingGrid rows");
+    CheckIndex(columns, 0, kGridColsLimit, "DrawingGrid columns");
+    return {cells_[static_cast<std::size_t>(row - 1)].data(), static_cast<std::size_t>(columns)};
   }
 
  private:

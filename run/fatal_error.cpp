@@ -17,12 +17,10 @@ std::string FatalError::Report() const {
   return "Runtime error " + std::to_string(number_) + ": " + what();
 }
 
-void CheckIndex(long index, long low, long high, std::string_view table) {
-  if (index < low || index > high) {
-    throw FatalError(kIndexOutOfRange, "index " + std::to_string(index) + " out of range " +
-                                           std::to_string(low) + ".." + std::to_string(high) +
-                                           " in " + std::string(table));
-  }
+void ThrowIndexOutOfRange(long index, long low, long high, std::string_view table) {
+  throw FatalError(kIndexOutOfRange, "index " + std::to_string(index) + " out of range " +
+                                         std::to_string(low) + ".." + std::to_string(high) +
+                                         " in " + std::string(table));
 }
 
 void ThrowMemoryExhausted(std::string_view what) {

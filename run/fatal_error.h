@@ -33,8 +33,16 @@ class FatalError : public std::runtime_error {
   int number_;
 };
 
-/// Throws kIndexOutOfRange unless low <= index <= high.
-void CheckIndex(long index, long low, long high, std::string_view table);
+/// Throws kIndexOutOfRange for an index outside low .. high of `table`.
+[[noreturn]] void ThrowIndexOutOfRange(long index, long low, long high, std::string_view table);
+
+/// Throws kIndexOutOfRange unless low <= index <= high. Inline: every table
+/// access goes through it, the drawing grid's cell by cell.
+inline void CheckIndex(long index, long low, long high, std::string_view table) {
+  if (index < low || index > high) [[unlikely]] {
+    ThrowIndexOutOfRange(index, low, high, table);
+  }
+}
 
 /// Throws kMemoryExhausted naming what could not be obtained.
 [[noreturn]] void ThrowMemoryExhausted(std::string_view what);
