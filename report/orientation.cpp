@@ -28,6 +28,9 @@ void OrientFrom(int node, EdgeSet& edges, int seqCount, VisitedFlags& visited,
   }
 }
 
+// The list is changed in place through its nodes (each one's edges are
+// reoriented), which a const list would hide.
+// cppcheck-suppress constParameter
 void OrientTrees(int seqCount, TreeList& trees, VisitedFlags& visited, EdgeSet& orientedEdges,
                  std::int64_t& treeCount) {
   CheckIndex(seqCount, 0, kMaxSeqLimit, "seqCount");

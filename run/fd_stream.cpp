@@ -12,7 +12,8 @@ FdStreamBuf::FdStreamBuf(int fd, const volatile std::sig_atomic_t* breakFlag)
   setp(out_, out_ + sizeof out_);
 }
 
-FdStreamBuf::~FdStreamBuf() { sync(); }
+// Named outright: in the destructor only this class's flush can run anyway.
+FdStreamBuf::~FdStreamBuf() { FdStreamBuf::sync(); }
 
 FdStreamBuf::int_type FdStreamBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());

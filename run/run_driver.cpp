@@ -136,8 +136,8 @@ void InstallBreakHandler() {
   action.sa_flags = 0;  // no SA_RESTART: a break interrupts a waiting read
   ::sigaction(SIGINT, &action, nullptr);
   // A console or results pipe that closes is a failed write, reported as
-  // such, rather than a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
+  // such, rather than a silent death. The previous disposition is not kept.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ TreeNode* TreeList::NewNode() {
 }
 
 void TreeList::AppendTree(const EdgeSet& tree) {
+  // cppcheck 2.10 loses track of a pointer made by placement new with a
+  // braced initialiser; `node` is read just below.
+  // cppcheck-suppress [unreadVariable, unusedAllocatedMemory]
   TreeNode* node = new (NewNode()) TreeNode{tree, nullptr};
   if (empty_) {
     head_ = node;

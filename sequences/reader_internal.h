@@ -11,7 +11,7 @@
 namespace vek::internal {
 
 /// Bytes fetched from the sequence file by one read call.
-inline constexpr std::size_t kSequenceBlockSize = 64 * 1024;
+inline constexpr std::size_t kSequenceBlockSize = std::size_t{64} * 1024;
 
 /// ReadSequences, fetching the file `blockSize` bytes (at least 1) at a time.
 ReadOutcome ReadSequencesInBlocks(const BuildProfile& profile, int directoryFd,
