@@ -111,5 +111,5 @@ for tool in clang-tidy cppcheck; do
   done
 done
 
-echo "static analysis: $passed passed, $failed failed"
+echo "analysis: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
