@@ -27,17 +27,10 @@ namespace {
 
 using testing::Crlf;
 using testing::ScratchDir;
-using Edges = std::vector<std::pair<int, int>>;
+using testing::Edges;
 using Rows = std::vector<std::string>;
 
-EdgeSet MakeEdgeSet(const Edges& edges) {
-  EdgeSet set;
-  int slot = 1;
-  for (auto [a, b] : edges) {
-    set[slot++] = Edge{static_cast<std::int16_t>(a), static_cast<std::int16_t>(b)};
-  }
-  return set;
-}
+using testing::MakeEdgeSet;
 
 const Edges kSevenSequenceTree = {{1, 2}, {2, 5}, {2, 6}, {1, 3}, {1, 4}, {4, 7}};
 

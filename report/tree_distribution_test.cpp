@@ -10,19 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/test_support.h"
+
 namespace vek {
 namespace {
 
-using Edges = std::vector<std::pair<int, int>>;
+using testing::Edges;
 
-EdgeSet MakeEdgeSet(const Edges& edges) {
-  EdgeSet set;
-  int slot = 1;
-  for (auto [a, b] : edges) {
-    set[slot++] = Edge{static_cast<std::int16_t>(a), static_cast<std::int16_t>(b)};
-  }
-  return set;
-}
+using testing::MakeEdgeSet;
 
 /// A sequence table holding `rows` and the figures a reader would leave:
 /// usedLength is the shortest row's length.

@@ -82,6 +82,15 @@ std::string CaptureResults(const ScratchDir& dir, const std::function<void(Resul
   return dir.Read("results.out");
 }
 
+EdgeSet MakeEdgeSet(const Edges& edges) {
+  EdgeSet set;
+  int slot = 1;
+  for (auto [a, b] : edges) {
+    set[slot++] = Edge{static_cast<std::int16_t>(a), static_cast<std::int16_t>(b)};
+  }
+  return set;
+}
+
 std::string Crlf(std::initializer_list<std::string> lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";

@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 #include <string>
 
 #include "profiles/build_profile.h"
 #include "run/time_stamp.h"
+#include "search/tree_list.h"
 
 namespace vek {
 class ResultsFile;
@@ -64,6 +66,12 @@ class PinnedClock : public Clock {
 /// Creates a results file "results.out" in `dir`, hands it to `write`,
 /// closes it and returns its bytes.
 std::string CaptureResults(const ScratchDir& dir, const std::function<void(ResultsFile&)>& write);
+
+/// A tree's edges as (first, second) pairs, slot 1 first.
+using Edges = std::vector<std::pair<int, int>>;
+
+/// An edge set holding `edges` in slots 1, 2, ...
+EdgeSet MakeEdgeSet(const Edges& edges);
 
 /// Lines joined with CR LF after each: Crlf({"a", ""}) == "a\r\n\r\n".
 std::string Crlf(std::initializer_list<std::string> lines);
