@@ -22,11 +22,11 @@ inline constexpr int kGridColsLimit = 62;
 /// One program's limits and texts.
 struct BuildProfile {
   std::string_view programName;
-  int maxSeq;    ///< sequences kept
-  int maxLen;    ///< positions kept per sequence
-  int gridRows;  ///< rows of the drawing grid
-  int gridCols;  ///< columns of the drawing grid
-  bool writesBanner;         ///< an empty line and the banner before the start stamp
+  int maxSeq;         ///< sequences kept
+  int maxLen;         ///< positions kept per sequence
+  int gridRows;       ///< rows of the drawing grid
+  int gridCols;       ///< columns of the drawing grid
+  bool writesBanner;  ///< an empty line and the banner before the start stamp
   std::string_view banner;
   ReaderRules readerRules;
   std::string_view longestLabel;  ///< label of the longest-line figure

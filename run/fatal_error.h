@@ -12,9 +12,9 @@ namespace vek {
 
 /// Error numbers of the program's own; failed system calls use the OS error
 /// number instead (1 .. 133 on Linux). All lie between 1 and 254.
-inline constexpr int kConsoleFailure = 150;    ///< console read/write failed without an OS error
-inline constexpr int kIndexOutOfRange = 201;   ///< a table index outside its bounds
-inline constexpr int kMemoryExhausted = 203;   ///< no memory for a tree node
+inline constexpr int kConsoleFailure = 150;   ///< console read/write failed without an OS error
+inline constexpr int kIndexOutOfRange = 201;  ///< a table index outside its bounds
+inline constexpr int kMemoryExhausted = 203;  ///< no memory for a tree node
 
 /// A fatal error: its number and what failed.
 class FatalError : public std::runtime_error {

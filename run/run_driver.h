@@ -21,9 +21,9 @@ struct RunEnvironment {
   std::vector<std::string> arguments;  ///< without the program's own name
   std::istream& consoleIn;
   std::ostream& consoleOut;
-  std::ostream& errors;                ///< where a fatal error is reported
+  std::ostream& errors;  ///< where a fatal error is reported
   Clock& clock;
-  int directoryFd = AT_FDCWD;          ///< where relative file names are taken
+  int directoryFd = AT_FDCWD;  ///< where relative file names are taken
   const volatile std::sig_atomic_t* breakFlag = nullptr;
   /// Bytes the tree list may take; 0 for what the process may really use.
   std::int64_t treeMemoryLimit = 0;

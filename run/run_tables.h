@@ -18,7 +18,7 @@ struct RunTables {
   DistanceMatrix distances;
   std::int16_t minimalSum = 0;  ///< bound after the distances, the minimum after the search
   TreeList trees;
-  std::int64_t treeCount = 0;   ///< trees listed, counted by the orientation
+  std::int64_t treeCount = 0;  ///< trees listed, counted by the orientation
   VisitedFlags visited;
   EdgeSet orientedEdges;
   NodeLevel levels;

@@ -81,8 +81,9 @@ class ExhaustiveSearch {
 
     std::int16_t candidateSum = 0;
     for (int s = 1; s <= seqCount_ - 1; ++s) {
-      candidateSum = static_cast<std::int16_t>(
-          candidateSum + distance_[static_cast<std::size_t>(Slot(s).first)][static_cast<std::size_t>(Slot(s).second)]);
+      candidateSum = static_cast<std::int16_t>(candidateSum +
+                                               distance_[static_cast<std::size_t>(Slot(s).first)]
+                                                        [static_cast<std::size_t>(Slot(s).second)]);
     }
     if (candidateSum < minimalSum_) {
       minimalSum_ = candidateSum;
@@ -119,14 +120,13 @@ class ExhaustiveSearch {
   EdgeSet candidateTree_{};
   std::array<bool, kMaxSeqLimit + 1> visited_{};  // entries 1 .. seqCount
   std::array<std::array<std::int16_t, kMaxSeqLimit + 1>, kMaxSeqLimit + 1> distance_{};
-  std::array<Edge, kMaxSeqLimit * (kMaxSeqLimit - 1) / 2 + 1> pairOfNumber_{};
+  std::array<Edge, kMaxSeqLimit*(kMaxSeqLimit - 1) / 2 + 1> pairOfNumber_{};
 };
 
 }  // namespace
 
-void ExhaustiveSearchTrees(const DistanceMatrix& distances, int seqCount,
-                           std::int16_t& minimalSum, TreeList& trees,
-                           const CandidateObserver& observer) {
+void ExhaustiveSearchTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,
+                           TreeList& trees, const CandidateObserver& observer) {
   ExhaustiveSearch(distances, seqCount, minimalSum, trees, observer).Run();
 }
 

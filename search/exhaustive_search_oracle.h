@@ -24,8 +24,7 @@ enum class CandidateVerdict {
 using CandidateObserver = std::function<void(const EdgeSet& candidate, CandidateVerdict verdict)>;
 
 /// Same contract as SearchMinimalTrees, by building every candidate.
-void ExhaustiveSearchTrees(const DistanceMatrix& distances, int seqCount,
-                           std::int16_t& minimalSum, TreeList& trees,
-                           const CandidateObserver& observer = nullptr);
+void ExhaustiveSearchTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,
+                           TreeList& trees, const CandidateObserver& observer = nullptr);
 
 }  // namespace vek::testing

@@ -78,7 +78,7 @@ class TreeList {
   TreeNode* tail_ = nullptr;
   bool empty_ = true;
   std::int64_t size_ = 0;
-  Block* lastBlock_ = nullptr;   ///< the block nodes are taken from; links to the earlier ones
+  Block* lastBlock_ = nullptr;  ///< the block nodes are taken from; links to the earlier ones
   std::int64_t reservedBytes_ = 0;
   std::int64_t memoryLimit_ = 0;
 };

@@ -49,8 +49,8 @@ struct PairNumbering {
     for (int k = 2; k <= kMaxSeqLimit; ++k) {
       for (int j = 1; j < k; ++j) {
         ++number;
-        pairs[static_cast<std::size_t>(number)] = Edge{static_cast<std::int16_t>(k),
-                                                       static_cast<std::int16_t>(j)};
+        pairs[static_cast<std::size_t>(number)] =
+            Edge{static_cast<std::int16_t>(k), static_cast<std::int16_t>(j)};
       }
     }
   }
@@ -121,16 +121,19 @@ class MinimalTreeSearch {
 
     // label[v]: the component of sequence v + 1 over the classes done so far.
     std::array<std::uint8_t, kMaxSeqLimit> label{};
-    for (int v = 0; v < kMaxSeqLimit; ++v) label[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v);
+    for (int v = 0; v < kMaxSeqLimit; ++v)
+      label[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v);
     auto labelOf = [&](int sequence) { return label[static_cast<std::size_t>(sequence - 1)]; };
 
     minimalSum_ = 0;
     int classBegin = 0;
     while (classBegin < pairCount) {
-      const auto classLength = length[static_cast<std::size_t>(byLength[static_cast<std::size_t>(classBegin)])];
+      const auto classLength =
+          length[static_cast<std::size_t>(byLength[static_cast<std::size_t>(classBegin)])];
       int classEnd = classBegin;
       while (classEnd < pairCount &&
-             length[static_cast<std::size_t>(byLength[static_cast<std::size_t>(classEnd)])] == classLength) {
+             length[static_cast<std::size_t>(byLength[static_cast<std::size_t>(classEnd)])] ==
+                 classLength) {
         ++classEnd;
       }
 
@@ -187,7 +190,8 @@ class MinimalTreeSearch {
     while (frontier != 0) {
       const int v = std::countr_zero(frontier);
       frontier = static_cast<SequenceBits>(frontier & (frontier - 1));
-      const auto fresh = static_cast<SequenceBits>(group.adjacent[static_cast<std::size_t>(v)] & ~reached);
+      const auto fresh =
+          static_cast<SequenceBits>(group.adjacent[static_cast<std::size_t>(v)] & ~reached);
       if ((fresh & Bit(to)) != 0) return true;
       reached |= fresh;
       frontier |= fresh;
@@ -224,17 +228,20 @@ class MinimalTreeSearch {
     const SequenceBits withV = group.joined[pair.v];
     if ((withU & Bit(pair.v)) != 0) return;
     const auto merged = static_cast<SequenceBits>(withU | withV);
-    for (SequenceBits rest = merged; rest != 0; rest = static_cast<SequenceBits>(rest & (rest - 1))) {
+    for (SequenceBits rest = merged; rest != 0;
+         rest = static_cast<SequenceBits>(rest & (rest - 1))) {
       group.joined[static_cast<std::size_t>(std::countr_zero(rest))] = merged;
     }
     candidateTree_.slots[static_cast<std::size_t>(slotCount_ - 1 - taken_)] = pair.edge;
     ++taken_;
     SearchTrees(index + 1);
     --taken_;
-    for (SequenceBits rest = withU; rest != 0; rest = static_cast<SequenceBits>(rest & (rest - 1))) {
+    for (SequenceBits rest = withU; rest != 0;
+         rest = static_cast<SequenceBits>(rest & (rest - 1))) {
       group.joined[static_cast<std::size_t>(std::countr_zero(rest))] = withU;
     }
-    for (SequenceBits rest = withV; rest != 0; rest = static_cast<SequenceBits>(rest & (rest - 1))) {
+    for (SequenceBits rest = withV; rest != 0;
+         rest = static_cast<SequenceBits>(rest & (rest - 1))) {
       group.joined[static_cast<std::size_t>(std::countr_zero(rest))] = withV;
     }
   }

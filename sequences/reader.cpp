@@ -135,8 +135,8 @@ void WriteIllegalCharacter(int byte, std::int64_t line, std::int64_t column,
 
 void WriteTooMany(const BuildProfile& profile, const std::string& name, Console& console) {
   std::string limit = std::to_string(profile.maxSeq);
-  console.WriteLine("WARNING: There are more than " + limit + " sequences in file " +
-                    Quoted(name) + ", only " + limit + " were read.");
+  console.WriteLine("WARNING: There are more than " + limit + " sequences in file " + Quoted(name) +
+                    ", only " + limit + " were read.");
 }
 
 /// The check both rule sets make once the reading is over: the later phases

@@ -20,7 +20,9 @@ class SequenceTable {
     CheckIndex(column, 1, kMaxLenLimit, "SequenceTable columns");
     return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
   }
-  unsigned char At(int row, int column) const { return const_cast<SequenceTable*>(this)->At(row, column); }
+  unsigned char At(int row, int column) const {
+    return const_cast<SequenceTable*>(this)->At(row, column);
+  }
 
   /// Row `row` as a plain array: element 0 is column 1. For the comparison
   /// loops that run over columns 1 .. usedLength, which the reader bounds.
