@@ -77,10 +77,9 @@ ResultsFile NullResults() {
 
 Search Prepare(const Sequences& sequences) {
   Search search;
-  ResultsFile results = NullResults();
-  if (!ComputeDistances(sequences.table, sequences.figures, search.distances, search.bound, results)) {
-    throw std::runtime_error("two sequences without a difference");
-  }
+  const DistanceOutcome outcome = ComputeDistances(sequences.table, sequences.figures, search.distances);
+  if (outcome.zeroPair) throw std::runtime_error("two sequences without a difference");
+  search.bound = outcome.bound;
   search.seqCount = sequences.figures.seqCount;
   return search;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "run/results_file.h"
+#include "base/results_file.h"
 #include "search/distance_matrix.h"
 #include "sequences/sequence_table.h"
 

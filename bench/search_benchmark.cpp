@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "run/results_file.h"
+#include "base/results_file.h"
 #include "search/distance_matrix.h"
 #include "search/exhaustive_search_oracle.h"
 #include "search/tree_list.h"
@@ -21,11 +21,9 @@ namespace {
 
 void BM_ComputeDistancesPrimates12(benchmark::State& state) {
   const auto sequences = ReadPrimates(12);
-  ResultsFile results = NullResults();
   DistanceMatrix distances;
-  std::int16_t minimalSum = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ComputeDistances(sequences->table, sequences->figures, distances, minimalSum, results));
+    benchmark::DoNotOptimize(ComputeDistances(sequences->table, sequences->figures, distances));
     benchmark::ClobberMemory();
   }
 }
@@ -78,7 +76,7 @@ void BM_ExhaustiveSearchPrimates(benchmark::State& state) {
   std::int16_t minimalSum = 0;
   for (auto _ : state) {
     minimalSum = search.bound;
-    testing::ExhaustiveSearchTrees(search.distances, search.seqCount, minimalSum, trees);
+    test::ExhaustiveSearchTrees(search.distances, search.seqCount, minimalSum, trees);
     listed = trees.size();
     trees.ClearTrees();
   }

@@ -4,15 +4,16 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
-#include "fuzz/fuzz_support.h"
+#include "base/console.h"
+#include "base/console_device.h"
+#include "base/fatal_error.h"
+#include "base/results_file.h"
 #include "profiles/build_profile.h"
-#include "run/console.h"
-#include "run/fatal_error.h"
-#include "run/results_file.h"
 #include "sequences/reader.h"
 #include "sequences/reader_internal.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -23,19 +24,19 @@ struct Outcome {
   std::string rows;
 };
 
-Outcome Read(const vek::BuildProfile& profile, const vek::fuzz::ScratchDirectory& dir,
+Outcome Read(const vek::BuildProfile& profile, const vek::test::ScratchDir& dir,
              std::size_t blockSize) {
-  std::istringstream in;
-  std::ostringstream out;
-  vek::Console console(in, out, nullptr);
+  vek::MemoryConsoleDevice device;
+  vek::Console console(device, nullptr);
   vek::ResultsFile results(dir.fd(), "out.txt");
   vek::SequenceTable table;
   vek::ClearSequenceTable(table);
   Outcome result{};
-  result.outcome = vek::internal::ReadSequencesInBlocks(profile, dir.fd(), "in.chr", table,
-                                                        result.figures, results, console, blockSize);
+  result.outcome = vek::internal::ReadSequencesInBlocks(
+      profile, vek::SequenceFileName{dir.fd(), "in.chr"}, table, result.figures,
+      vek::ReaderOutput{results, console}, blockSize);
   results.Close();
-  result.console = out.str();
+  result.console = device.output();
   for (int row = 1; row <= vek::kMaxSeqLimit; ++row) {
     result.rows.append(reinterpret_cast<const char*>(table.Row(row)), vek::kMaxLenLimit);
   }
@@ -45,8 +46,8 @@ Outcome Read(const vek::BuildProfile& profile, const vek::fuzz::ScratchDirectory
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static vek::fuzz::ScratchDirectory dir;
-  dir.Write("in.chr", data, size);
+  static const vek::test::ScratchDir dir;
+  dir.Write("in.chr", std::string_view(reinterpret_cast<const char*>(data), size));
   for (const vek::BuildProfile* profile : {&vek::kVek6Win, &vek::kVek5}) {
     Outcome whole = Read(*profile, dir, vek::internal::kSequenceBlockSize);
     Outcome bytewise = Read(*profile, dir, 1 + size % 7);

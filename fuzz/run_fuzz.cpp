@@ -5,42 +5,31 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
-#include "fuzz/fuzz_support.h"
+#include "base/console_device.h"
+#include "base/fatal_error.h"
 #include "profiles/build_profile.h"
-#include "run/fatal_error.h"
 #include "run/run_driver.h"
-#include "run/time_stamp.h"
-
-namespace {
-
-class FixedClock : public vek::Clock {
- public:
-  vek::CalendarDate ReadDate() override { return {1997, 3, 7, 5}; }
-  vek::ClockTime ReadTime() override { return {9, 5, 0, 7}; }
-};
-
-}  // namespace
+#include "tests/support/pinned_clock.h"
+#include "tests/support/scratch_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static vek::fuzz::ScratchDirectory dir;
-  dir.Write("in.chr", data, size);
+  static const vek::test::ScratchDir dir;
+  dir.Write("in.chr", std::string_view(reinterpret_cast<const char*>(data), size));
   for (const vek::BuildProfile* profile : {&vek::kVek6Win, &vek::kVek5}) {
-    std::istringstream in("\n");
-    std::ostringstream out;
-    std::ostringstream err;
-    FixedClock clock;
+    vek::MemoryConsoleDevice console("\n");
+    vek::MemoryConsoleDevice errors;
+    vek::test::PinnedClock clock;
     vek::RunEnvironment environment{.arguments = {"in.chr", "out.txt", "-o"},
-                                    .consoleIn = in,
-                                    .consoleOut = out,
-                                    .errors = err,
+                                    .console = console,
+                                    .errors = errors,
                                     .clock = clock,
                                     .directoryFd = dir.fd(),
                                     .treeMemoryLimit = 256 * 1024};
     int code = vek::RunProgram(*profile, environment);
     if (code != 0 && code != vek::kMemoryExhausted) std::abort();
-    if (dir.EntryCount() != 2) std::abort();  // in.chr and out.txt, no temporary file
+    if (dir.Entries().size() != 2) std::abort();  // in.chr and out.txt, no temporary file
   }
   return 0;
 }

@@ -1,11 +1,10 @@
 #include "report/drawing.h"
 
+#include "base/fatal_error.h"
+#include "base/results_file.h"
+#include "base/text.h"
 #include "report/drawing_file.h"
 #include "report/tree_distribution.h"
-#include "run/fatal_error.h"
-#include "run/number_text.h"
-#include "run/results_file.h"
-#include "run/run_tables.h"
 #include "sequences/distribution.h"
 
 namespace vek {
@@ -108,23 +107,24 @@ std::string TreeHeader(std::int64_t number, std::int64_t treeCount) {
   return "    * Tree #" + RightAligned(number, 4) + " of" + RightAligned(treeCount, 4) + ".";
 }
 
-void DrawTrees(const BuildProfile& profile, RunTables& tables, ResultsFile& results,
-               int directoryFd) {
-  const int seqCount = tables.figures.seqCount;
+void DrawTrees(const BuildProfile& profile, const TreeList& trees, std::int64_t treeCount,
+               const SequenceTable& table, const RunFigures& figures, const DrawingTables& work,
+               ResultsFile& results, int directoryFd) {
+  const int seqCount = figures.seqCount;
   std::int64_t number = 0;
-  for (TreeNode* node = tables.trees.empty() ? nullptr : tables.trees.head(); node != nullptr;
+  for (const TreeNode* node = trees.empty() ? nullptr : trees.head(); node != nullptr;
        node = node->next) {
     const DrawingExtent extent =
-        DrawTree(profile, node->edges, seqCount, tables.levels, tables.grid, directoryFd);
+        DrawTree(profile, node->edges, seqCount, work.levels, work.grid, directoryFd);
 
     ++number;
-    results.WriteLine(TreeHeader(number, tables.treeCount));
+    results.WriteLine(TreeHeader(number, treeCount));
     results.WriteLine();
-    for (int r = 1; r <= extent.lastRow; ++r) results.WriteLine(DrawingRow(tables.grid, r, extent));
+    for (int r = 1; r <= extent.lastRow; ++r) results.WriteLine(DrawingRow(work.grid, r, extent));
     results.WriteLine();
 
-    CountTreeMutations(node->edges, tables.sequences, tables.figures, tables.counts);
-    WriteDistribution(tables.counts, tables.figures, results);
+    CountTreeMutations(node->edges, table, figures, work.counts);
+    WriteDistribution(work.counts, figures, results);
     results.WriteLine();
     results.WriteLine();
   }

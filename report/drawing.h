@@ -12,13 +12,26 @@
 
 namespace vek {
 
+class MutationCounts;
 class ResultsFile;
-struct RunTables;
+class SequenceTable;
+struct RunFigures;
 
-/// Writes, for each oriented tree in list order, its header, its drawing and
-/// its distribution. The temporary drawing file is made in `directoryFd`.
-void DrawTrees(const BuildProfile& profile, RunTables& tables, ResultsFile& results,
-               int directoryFd);
+/// The tables the drawing works in, tree after tree: it sets the levels,
+/// fills the grid and refills the counts; after the last tree they hold that
+/// tree's values.
+struct DrawingTables {
+  NodeLevel& levels;
+  DrawingGrid& grid;
+  MutationCounts& counts;
+};
+
+/// Writes, for each oriented tree of `trees` in list order, its header
+/// ("of `treeCount`"), its drawing and its distribution over the sequences of
+/// `table`. The temporary drawing file is made in `directoryFd`.
+void DrawTrees(const BuildProfile& profile, const TreeList& trees, std::int64_t treeCount,
+               const SequenceTable& table, const RunFigures& figures, const DrawingTables& work,
+               ResultsFile& results, int directoryFd);
 
 /// The part of the grid that one drawing uses.
 struct DrawingExtent {

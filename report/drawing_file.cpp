@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <utility>
 
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
+#include "base/fd_io.h"
+#include "base/text.h"
 
 namespace vek {
 
@@ -17,17 +19,12 @@ std::string NameFor(int attempt) {
   return attempt == 0 ? std::string("vek.tmp") : "vek.tmp." + std::to_string(attempt);
 }
 
-std::string Quoted(const std::string& name) { return "`" + name + "`"; }
-
 }  // namespace
 
 DrawingFile::DrawingFile(int directoryFd) : directoryFd_(directoryFd) {
   for (int attempt = 0; attempt < kNamesTried; ++attempt) {
     name_ = NameFor(attempt);
-    do {
-      fd_ = ::openat(directoryFd_, name_.c_str(),
-                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = TryOpenAt(directoryFd_, name_, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) break;
     if (errno != EEXIST) {
       throw FatalError::FromErrno(errno, "cannot create temporary drawing file " + Quoted(name_));
@@ -69,15 +66,7 @@ bool DrawingFile::NameIsOurs(int& error) const {
 }
 
 void DrawingFile::Write(std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FatalError::FromErrno(errno, "cannot write temporary drawing file " + Quoted(name_));
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(fd_, text, "cannot write temporary drawing file " + Quoted(name_));
 }
 
 std::string DrawingFile::ReadAll() {
@@ -111,10 +100,7 @@ void DrawingFile::Remove() {
     linked_ = false;
   }
   if (fd_ >= 0) {
-    int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) {
-      throw FatalError::FromErrno(errno, "cannot close temporary drawing file " + Quoted(name_));
-    }
+    CloseChecked(std::exchange(fd_, -1), "cannot close temporary drawing file " + Quoted(name_));
   }
 }
 

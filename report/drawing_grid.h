@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "profiles/build_profile.h"
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace vek {
 

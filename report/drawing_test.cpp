@@ -16,21 +16,23 @@
 
 #include "report/drawing_file.h"
 #include "report/tree_distribution.h"
-#include "run/fatal_error.h"
-#include "run/results_file.h"
-#include "run/run_tables.h"
+#include "base/fatal_error.h"
+#include "base/results_file.h"
+#include "search/tree_list.h"
+#include "sequences/mutation_counts.h"
+#include "sequences/sequence_table.h"
 #include "sequences/distribution.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
-using testing::Crlf;
-using testing::ScratchDir;
-using testing::Edges;
+using test::Crlf;
+using test::ScratchDir;
+using test::Edges;
 using Rows = std::vector<std::string>;
 
-using testing::MakeEdgeSet;
+using test::MakeEdgeSet;
 
 const Edges kSevenSequenceTree = {{1, 2}, {2, 5}, {2, 6}, {1, 3}, {1, 4}, {4, 7}};
 
@@ -165,10 +167,21 @@ TEST(DrawTreesHeader, NumbersStandRightAlignedInFourAndAreNeverCut) {
   EXPECT_EQ(TreeHeader(40000, 5000000000), "    * Tree #40000 of5000000000.");
 }
 
+/// What the drawing reads and works in.
+struct DrawingFixture {
+  SequenceTable sequences;
+  RunFigures figures;
+  TreeList trees;
+  std::int64_t treeCount = 0;
+  NodeLevel levels;
+  DrawingGrid grid;
+  MutationCounts counts;
+};
+
 /// The tables of one run with `rows` as its sequences and `trees` listed.
-std::unique_ptr<RunTables> MakeTables(const std::vector<std::string>& rows,
-                                      const std::vector<Edges>& trees) {
-  auto tables = std::make_unique<RunTables>();
+std::unique_ptr<DrawingFixture> MakeTables(const std::vector<std::string>& rows,
+                                           const std::vector<Edges>& trees) {
+  auto tables = std::make_unique<DrawingFixture>();
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
       tables->sequences.At(static_cast<int>(r + 1), static_cast<int>(c + 1)) =
@@ -183,6 +196,12 @@ std::unique_ptr<RunTables> MakeTables(const std::vector<std::string>& rows,
   return tables;
 }
 
+void DrawAll(const BuildProfile& profile, DrawingFixture& tables, ResultsFile& results,
+             int directoryFd) {
+  DrawTrees(profile, tables.trees, tables.treeCount, tables.sequences, tables.figures,
+            DrawingTables{tables.levels, tables.grid, tables.counts}, results, directoryFd);
+}
+
 /// What the distribution writer makes of `counts`, whatever its layout.
 std::string DistributionBlock(const std::vector<int>& counts, const RunFigures& figures) {
   ScratchDir dir;
@@ -190,7 +209,7 @@ std::string DistributionBlock(const std::vector<int>& counts, const RunFigures& 
   for (std::size_t p = 0; p < counts.size(); ++p) {
     table->At(static_cast<int>(p + 1)) = static_cast<std::int16_t>(counts[p]);
   }
-  return testing::CaptureResults(
+  return test::CaptureResults(
       dir, [&](ResultsFile& results) { WriteDistribution(*table, figures, results); });
 }
 
@@ -200,8 +219,8 @@ TEST(DrawTrees, WritesHeaderDrawingAndDistributionOfEveryTreeInListOrder) {
   ScratchDir dir;
   auto tables = MakeTables(kFourSequences, {{{1, 2}, {2, 3}, {1, 4}}, {{1, 2}, {2, 3}, {2, 4}}});
 
-  std::string bytes = testing::CaptureResults(
-      dir, [&](ResultsFile& results) { DrawTrees(kVek6Win, *tables, results, dir.fd()); });
+  std::string bytes = test::CaptureResults(
+      dir, [&](ResultsFile& results) { DrawAll(kVek6Win, *tables, results, dir.fd()); });
 
   std::string expected = Crlf({"    * Tree #   1 of   2.", "", " 1--- 2--- 3", " |          ",
                                " |          ", "  --- 4     ", ""}) +
@@ -217,16 +236,16 @@ TEST(DrawTrees, TreeCountBeyondSixteenBitsIsWrittenWhole) {
   ScratchDir dir;
   auto tables = MakeTables({"AC", "AG"}, {{{1, 2}}});
   tables->treeCount = 70000;
-  std::string bytes = testing::CaptureResults(
-      dir, [&](ResultsFile& results) { DrawTrees(kVek5, *tables, results, dir.fd()); });
+  std::string bytes = test::CaptureResults(
+      dir, [&](ResultsFile& results) { DrawAll(kVek5, *tables, results, dir.fd()); });
   EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "    * Tree #   1 of70000.");
 }
 
 TEST(DrawTrees, EmptyListWritesNothingAndMakesNoFile) {
   ScratchDir dir;
   auto tables = MakeTables(kFourSequences, {});
-  std::string bytes = testing::CaptureResults(
-      dir, [&](ResultsFile& results) { DrawTrees(kVek6Win, *tables, results, dir.fd()); });
+  std::string bytes = test::CaptureResults(
+      dir, [&](ResultsFile& results) { DrawAll(kVek6Win, *tables, results, dir.fd()); });
   EXPECT_EQ(bytes, "");
 }
 
@@ -335,9 +354,9 @@ TEST(DrawingFile, NoFreeNameIsFatalAndTouchesNothing) {
 void ExpectCreationFails(int directoryFd, int number) {
   ScratchDir resultsDir;
   auto tables = MakeTables(kFourSequences, {{{1, 2}, {2, 3}, {1, 4}}});
-  std::string bytes = testing::CaptureResults(resultsDir, [&](ResultsFile& results) {
+  std::string bytes = test::CaptureResults(resultsDir, [&](ResultsFile& results) {
     try {
-      DrawTrees(kVek6Win, *tables, results, directoryFd);
+      DrawAll(kVek6Win, *tables, results, directoryFd);
       ADD_FAILURE() << "no fatal error";
     } catch (const FatalError& error) {
       EXPECT_EQ(error.number(), number);
@@ -394,11 +413,11 @@ TEST(DrawTrees, FailedWriteOfTheDrawingFileStopsBeforeThatTreesHeaderAndLeavesNo
   ScratchDir dir;
   // The path's file holds 17 bytes, the star's 33: only the second fails.
   auto tables = MakeTables(kFourSequences, {{{1, 2}, {2, 3}, {3, 4}}, {{1, 2}, {1, 3}, {1, 4}}});
-  std::string bytes = testing::CaptureResults(dir, [&](ResultsFile& results) {
+  std::string bytes = test::CaptureResults(dir, [&](ResultsFile& results) {
     FileSizeCap cap(20);
     ASSERT_TRUE(cap.applied());
     try {
-      DrawTrees(kVek6Win, *tables, results, dir.fd());
+      DrawAll(kVek6Win, *tables, results, dir.fd());
       ADD_FAILURE() << "no fatal error";
     } catch (const FatalError& error) {
       EXPECT_EQ(error.number(), EFBIG);

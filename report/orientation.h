@@ -2,11 +2,29 @@
 // Roots every listed tree at sequence 1: edges become (parent, child) in
 // depth-first preorder; counts the trees.
 
+#include <array>
 #include <cstdint>
 
 #include "search/tree_list.h"
 
 namespace vek {
+
+/// One flag per sequence, one-based, for the walk: a flag means the walk
+/// has reached that sequence in the tree in hand. Cleared before each tree.
+class VisitedFlags {
+ public:
+  bool& At(int sequence) {
+    CheckIndex(sequence, 1, kMaxSeqLimit, "VisitedFlags");
+    return flags_[static_cast<std::size_t>(sequence - 1)];
+  }
+  void Clear(int count) {
+    for (int s = 1; s <= count; ++s) At(s) = false;
+  }
+
+ private:
+  std::array<bool, kMaxSeqLimit> flags_{};
+};
+
 
 /// Orients every tree of `trees` in place and adds 1 to `treeCount` per tree.
 void OrientTrees(int seqCount, TreeList& trees, VisitedFlags& visited, EdgeSet& orientedEdges,

@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
-using testing::Edges;
+using test::Edges;
 
-using testing::MakeEdgeSet;
+using test::MakeEdgeSet;
 
 Edges ReadEdges(const EdgeSet& set, int count) {
   Edges edges;

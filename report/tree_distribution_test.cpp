@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
-using testing::Edges;
+using test::Edges;
 
-using testing::MakeEdgeSet;
+using test::MakeEdgeSet;
 
 /// A sequence table holding `rows` and the figures a reader would leave:
 /// usedLength is the shortest row's length.

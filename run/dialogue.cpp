@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "run/console.h"
+#include "base/console.h"
+#include "base/text.h"
 
 namespace vek {
 
 namespace {
-
-std::string Quoted(const std::string& name) { return "`" + name + "`"; }
 
 /// Refuses a results name that denotes the sequence file: creating the
 /// results file would destroy the sequences before they are read.
@@ -67,7 +66,8 @@ FileNames SettleFileNames(const BuildProfile& profile, const std::vector<std::st
   } else if (count == 1) {
     names.inputFileName = arguments[0];
   } else {
-    names.inputFileName = console.Ask("Input sequence file name =? ([Enter] = `vek.chr`) ");
+    names.inputFileName = console.Ask(std::string("Input sequence file name =? ([Enter] = ") +
+                                         Quoted(kDefaultInputName) + ") ");
     if (names.inputFileName.empty()) names.inputFileName = kDefaultInputName;
   }
 
@@ -80,7 +80,8 @@ FileNames SettleFileNames(const BuildProfile& profile, const std::vector<std::st
     return names;
   }
   if (count <= 1) {
-    names.resultsFileName = console.Ask("Output results file name =? ([Enter] = `vek.out`) ");
+    names.resultsFileName = console.Ask(std::string("Output results file name =? ([Enter] = ") +
+                                           Quoted(kDefaultResultsName) + ") ");
     if (names.resultsFileName.empty()) names.resultsFileName = kDefaultResultsName;
   }
   if (RefuseSameFile(names, console, directoryFd)) return names;
@@ -102,7 +103,8 @@ FileNames SettleFileNames(const BuildProfile& profile, const std::vector<std::st
     }
   }
   if (decision == 'N' || decision == 'n') {
-    console.WriteLine("Cannot overwrite file " + std::string("`") + names.resultsFileName +
+    // The refusal's tail closes the quote itself, in the profile's words.
+    console.WriteLine("Cannot overwrite file `" + names.resultsFileName +
                       std::string(profile.refusalTail));
     return names;
   }

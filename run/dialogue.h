@@ -3,6 +3,7 @@
 // whether the run goes ahead: from the arguments, or by asking the operator.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "profiles/build_profile.h"
@@ -11,8 +12,8 @@ namespace vek {
 
 class Console;
 
-inline constexpr const char* kDefaultInputName = "vek.chr";
-inline constexpr const char* kDefaultResultsName = "vek.out";
+inline constexpr std::string_view kDefaultInputName = "vek.chr";
+inline constexpr std::string_view kDefaultResultsName = "vek.out";
 
 struct FileNames {
   bool proceed = false;

@@ -6,14 +6,15 @@
 
 #include <sstream>
 
-#include "run/console.h"
-#include "run/fatal_error.h"
-#include "tests/test_support.h"
+#include "base/console.h"
+#include "base/console_device.h"
+#include "base/fatal_error.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
-using testing::ScratchDir;
+using test::ScratchDir;
 
 struct DialogueCase {
   const char* title;
@@ -111,18 +112,17 @@ TEST(SettleFileNames, OutcomeTableForBothPrograms) {
         dir.Write("res.out", "old");
         dir.Write("vek.out", "old");
       }
-      std::istringstream in(c.typed);
-      std::ostringstream out;
-      Console console(in, out, nullptr);
+      MemoryConsoleDevice device(c.typed);
+      Console console(device, nullptr);
       FileNames names = SettleFileNames(*profile, c.arguments, console, dir.fd());
-      EXPECT_EQ(out.str(), WithTail(c.console, *profile));
+      EXPECT_EQ(device.output(), WithTail(c.console, *profile));
       EXPECT_EQ(names.proceed, c.proceed);
       if (c.proceed) {
         EXPECT_EQ(names.inputFileName, c.input);
         EXPECT_EQ(names.resultsFileName, c.results);
       }
       // Every answer typed was consumed: the dialogue asked exactly as often as expected.
-      EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+      EXPECT_TRUE(device.unread().empty());
       // The dialogue changes no file.
       if (c.resultsExists) {
         EXPECT_EQ(dir.Read("res.out"), "old");
@@ -134,9 +134,8 @@ TEST(SettleFileNames, OutcomeTableForBothPrograms) {
 
 TEST(SettleFileNames, EndOfInputAtAPromptIsFatal) {
   ScratchDir dir;
-  std::istringstream in("");
-  std::ostringstream out;
-  Console console(in, out, nullptr);
+  MemoryConsoleDevice device("");
+  Console console(device, nullptr);
   try {
     SettleFileNames(kVek6Win, {}, console, dir.fd());
     FAIL() << "no error";
@@ -159,12 +158,11 @@ TEST(SettleFileNames, ResultsNameDenotingTheSequenceFileIsRefused) {
                                              {"seq.chr", "hard.out"},
                                              {dir.PathOf("seq.chr"), "seq.chr", "-o"}}) {
     SCOPED_TRACE(arguments[1]);
-    std::istringstream in("y\n");
-    std::ostringstream out;
-    Console console(in, out, nullptr);
+    MemoryConsoleDevice device("y\n");
+    Console console(device, nullptr);
     FileNames names = SettleFileNames(kVek5, arguments, console, dir.fd());
     EXPECT_FALSE(names.proceed);
-    EXPECT_EQ(out.str(), "Results file `" + arguments[1] + "` is the input file `" + arguments[0] +
+    EXPECT_EQ(device.output(), "Results file `" + arguments[1] + "` is the input file `" + arguments[0] +
                              "`; it cannot be overwritten.\n");
   }
   EXPECT_EQ(dir.Read("seq.chr"), "ACGT\r\nACGA\r\n");

@@ -1,16 +1,18 @@
 #include "run/run_driver.h"
 
+#include <unistd.h>
+
 #include <memory>
 #include <new>
 
+#include "base/console.h"
+#include "base/console_device.h"
+#include "base/fatal_error.h"
+#include "base/results_file.h"
 #include "report/drawing.h"
 #include "report/orientation.h"
-#include "run/console.h"
 #include "run/dialogue.h"
-#include "run/fatal_error.h"
-#include "run/fd_stream.h"
 #include "run/memory_limit.h"
-#include "run/results_file.h"
 #include "run/run_tables.h"
 #include "run/time_stamp.h"
 #include "search/distance_matrix.h"
@@ -61,8 +63,9 @@ int RunPhases(const BuildProfile& profile, const RunEnvironment& environment, Co
                                                                : ProcessMemoryLimit());
 
   ClearSequenceTable(tables->sequences);
-  if (ReadSequences(profile, environment.directoryFd, names.inputFileName, tables->sequences,
-                    tables->figures, results, console) == ReadOutcome::kStopped) {
+  if (ReadSequences(profile, SequenceFileName{environment.directoryFd, names.inputFileName},
+                    tables->sequences, tables->figures,
+                    ReaderOutput{results, console}) == ReadOutcome::kStopped) {
     results.Close();
     return 0;
   }
@@ -74,13 +77,16 @@ int RunPhases(const BuildProfile& profile, const RunEnvironment& environment, Co
   WriteDistribution(tables->counts, tables->figures, results);
   ResetCounts(tables->counts);
 
-  if (!ComputeDistances(tables->sequences, tables->figures, tables->distances, tables->minimalSum,
-                        results)) {
+  const DistanceOutcome distances =
+      ComputeDistances(tables->sequences, tables->figures, tables->distances);
+  if (distances.zeroPair) {
+    WriteZeroDistance(*distances.zeroPair, results);
     results.Close();
     WriteStamp(console, environment.clock, "Aborted at: ");
     return 0;
   }
   WriteDistanceArray(tables->distances, tables->figures, results);
+  tables->minimalSum = distances.bound;
 
   FindMinimalTrees(tables->distances, tables->figures.seqCount, tables->minimalSum, tables->trees,
                    results);
@@ -89,7 +95,9 @@ int RunPhases(const BuildProfile& profile, const RunEnvironment& environment, Co
               tables->treeCount);
 
   WriteTreesTitle(results);
-  DrawTrees(profile, *tables, results, environment.directoryFd);
+  DrawTrees(profile, tables->trees, tables->treeCount, tables->sequences, tables->figures,
+            DrawingTables{tables->levels, tables->grid, tables->counts}, results,
+            environment.directoryFd);
   tables->trees.ClearTrees();
   results.Close();
 
@@ -97,10 +105,18 @@ int RunPhases(const BuildProfile& profile, const RunEnvironment& environment, Co
   return 0;
 }
 
+/// Writes the report of a fatal error and gives its number as the exit code.
+/// The report is the last thing the run does; if even it fails, the exit
+/// code still tells.
+int Report(const FatalError& error, ConsoleDevice& errors) {
+  static_cast<void>(errors.Write(error.Report() + "\n"));
+  return error.number();
+}
+
 }  // namespace
 
 int RunProgram(const BuildProfile& profile, const RunEnvironment& environment) {
-  Console console(environment.consoleIn, environment.consoleOut, environment.breakFlag);
+  Console console(environment.console, environment.breakFlag);
   try {
     FileNames names =
         SettleFileNames(profile, environment.arguments, console, environment.directoryFd);
@@ -110,12 +126,9 @@ int RunProgram(const BuildProfile& profile, const RunEnvironment& environment) {
     }
     return RunPhases(profile, environment, console, names);
   } catch (const FatalError& error) {
-    environment.errors << error.Report() << '\n' << std::flush;
-    return error.number();
+    return Report(error, environment.errors);
   } catch (const std::bad_alloc&) {
-    FatalError error(kMemoryExhausted, "memory exhausted");
-    environment.errors << error.Report() << '\n' << std::flush;
-    return error.number();
+    return Report(FatalError(kMemoryExhausted, "memory exhausted"), environment.errors);
   } catch (const BreakRequested&) {
     return kBreakExitCode;
   }
@@ -144,17 +157,12 @@ void InstallBreakHandler() {
 
 int RunMain(const BuildProfile& profile, int argc, char** argv) {
   InstallBreakHandler();
-  FdStreamBuf inBuffer(0, &breakRequested);
-  FdStreamBuf outBuffer(1, &breakRequested);
-  FdStreamBuf errBuffer(2, nullptr);
-  std::istream consoleIn(&inBuffer);
-  std::ostream consoleOut(&outBuffer);
-  std::ostream errors(&errBuffer);
+  FdConsoleDevice console(STDIN_FILENO, STDOUT_FILENO, &breakRequested);
+  FdConsoleDevice errors(-1, STDERR_FILENO, nullptr);
   SystemClock clock;
   RunEnvironment environment{
       .arguments = std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
-      .consoleIn = consoleIn,
-      .consoleOut = consoleOut,
+      .console = console,
       .errors = errors,
       .clock = clock,
       .directoryFd = AT_FDCWD,

@@ -6,8 +6,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <istream>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,12 +14,12 @@
 namespace vek {
 
 class Clock;
+class ConsoleDevice;
 
 struct RunEnvironment {
   std::vector<std::string> arguments;  ///< without the program's own name
-  std::istream& consoleIn;
-  std::ostream& consoleOut;
-  std::ostream& errors;  ///< where a fatal error is reported
+  ConsoleDevice& console;  ///< the operator's console
+  ConsoleDevice& errors;   ///< where a fatal error is reported
   Clock& clock;
   int directoryFd = AT_FDCWD;  ///< where relative file names are taken
   const volatile std::sig_atomic_t* breakFlag = nullptr;

@@ -1,19 +1,21 @@
 #include "run/run_driver.h"
 
+#include "base/console_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <sstream>
 
-#include "run/console.h"
-#include "run/fatal_error.h"
-#include "tests/test_support.h"
+#include "base/console.h"
+#include "base/fatal_error.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
-using testing::Crlf;
-using testing::ScratchDir;
+using test::Crlf;
+using test::ScratchDir;
 
 const char kStamp[] = "Date = Friday, 3/7/1997; Time = 09:05:00.07\n";
 
@@ -82,7 +84,7 @@ class RunDriver : public ::testing::TestWithParam<const BuildProfile*> {
 
 TEST_P(RunDriver, CompletedRunWithDefaultNamesWritesTheWholeResultsFile) {
   dir.Write("vek.chr", "ACGTAC\r\nACGTTC\r\nACCTTC\r\nTCGTAC\r\n");
-  testing::InProcessRun run = testing::RunInProcess(profile(), dir.fd(), {}, "\n\n");
+  test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {}, "\n\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.console, "Input sequence file name =? ([Enter] = `vek.chr`) "
@@ -94,7 +96,7 @@ TEST_P(RunDriver, CompletedRunWithDefaultNamesWritesTheWholeResultsFile) {
 
 TEST_P(RunDriver, RefusedRunCreatesNothing) {
   dir.Write("vek.out", "old");
-  testing::InProcessRun run = testing::RunInProcess(profile(), dir.fd(), {"missing.chr", "vek.out", "-o"});
+  test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {"missing.chr", "vek.out", "-o"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.console, std::string("Input file `missing.chr` not found.\nAborted at: ") + kStamp);
   EXPECT_EQ(dir.Read("vek.out"), "old");
@@ -102,7 +104,7 @@ TEST_P(RunDriver, RefusedRunCreatesNothing) {
 
 TEST_P(RunDriver, ReaderStopLeavesTheBlockHeadAndNoStamp) {
   dir.Write("one.chr", "ACGT\r\n");
-  testing::InProcessRun run = testing::RunInProcess(profile(), dir.fd(), {"one.chr", "r.out"});
+  test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {"one.chr", "r.out"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.console, StartLines(profile()) +
                              "File `one.chr` includes only one sequence. Must contain at least two "
@@ -113,7 +115,7 @@ TEST_P(RunDriver, ReaderStopLeavesTheBlockHeadAndNoStamp) {
 
 TEST_P(RunDriver, ZeroDistanceStopsWithTheAbortStamp) {
   dir.Write("same.chr", "ACGT\r\nACGA\r\nACGT\r\n");
-  testing::InProcessRun run = testing::RunInProcess(profile(), dir.fd(), {"same.chr", "r.out"});
+  test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {"same.chr", "r.out"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.console, StartLines(profile()) + "Aborted at: " + kStamp);
   std::string results = dir.Read("r.out");
@@ -125,7 +127,7 @@ TEST_P(RunDriver, ZeroDistanceStopsWithTheAbortStamp) {
 
 TEST_P(RunDriver, ResultsFileThatCannotBeCreatedIsFatalAfterTheStartStamp) {
   dir.Write("vek.chr", "ACGT\r\nACGA\r\n");
-  testing::InProcessRun run = testing::RunInProcess(profile(), dir.fd(), {"vek.chr", "no/dir/r.out"});
+  test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {"vek.chr", "no/dir/r.out"});
   EXPECT_EQ(run.exitCode, ENOENT);
   EXPECT_EQ(run.console, StartLines(profile()));
   EXPECT_EQ(run.errors,
@@ -134,7 +136,7 @@ TEST_P(RunDriver, ResultsFileThatCannotBeCreatedIsFatalAfterTheStartStamp) {
 }
 
 TEST_P(RunDriver, EndOfInputAtAPromptIsFatalWithoutAStamp) {
-  testing::InProcessRun run = testing::RunInProcess(profile(), dir.fd(), {});
+  test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {});
   EXPECT_EQ(run.exitCode, kConsoleFailure);
   EXPECT_EQ(run.console, "Input sequence file name =? ([Enter] = `vek.chr`) ");
   EXPECT_NE(run.errors.find("Runtime error 150: "), std::string::npos);
@@ -142,19 +144,17 @@ TEST_P(RunDriver, EndOfInputAtAPromptIsFatalWithoutAStamp) {
 
 TEST_P(RunDriver, BreakBeforeTheFirstConsoleOperationEndsWith255) {
   volatile std::sig_atomic_t flag = 1;
-  std::istringstream in("\n\n");
-  std::ostringstream out;
-  std::ostringstream err;
-  testing::PinnedClock clock;
+  MemoryConsoleDevice console("\n\n");
+  MemoryConsoleDevice errors;
+  test::PinnedClock clock;
   RunEnvironment environment{.arguments = {},
-                             .consoleIn = in,
-                             .consoleOut = out,
-                             .errors = err,
+                             .console = console,
+                             .errors = errors,
                              .clock = clock,
                              .directoryFd = dir.fd(),
                              .breakFlag = &flag};
   EXPECT_EQ(RunProgram(profile(), environment), kBreakExitCode);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(console.output(), "");
   EXPECT_TRUE(dir.Entries().empty());
 }
 

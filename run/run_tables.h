@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "report/drawing_grid.h"
+#include "report/orientation.h"
 #include "search/distance_matrix.h"
 #include "search/tree_list.h"
 #include "sequences/mutation_counts.h"

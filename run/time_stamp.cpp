@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "run/console.h"
-#include "run/fatal_error.h"
+#include "base/console.h"
+#include "base/fatal_error.h"
 
 namespace vek {
 

@@ -4,9 +4,10 @@
 
 #include <sstream>
 
-#include "run/console.h"
-#include "run/fatal_error.h"
-#include "tests/test_support.h"
+#include "base/console.h"
+#include "base/console_device.h"
+#include "base/fatal_error.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
@@ -32,14 +33,13 @@ TEST(WriteTimeStamp, Lines) {
       {{1999, 9, 9, 6}, {1, 2, 3, 40}, "Date = Saturday, 9/9/1999; Time = 01:02:03.40\n"},
   };
   for (const Case& c : cases) {
-    testing::PinnedClock clock;
+    test::PinnedClock clock;
     clock.date = c.date;
     clock.time = c.time;
-    std::istringstream in;
-    std::ostringstream out;
-    Console console(in, out, nullptr);
+    MemoryConsoleDevice device;
+    Console console(device, nullptr);
     WriteTimeStamp(console, clock);
-    EXPECT_EQ(out.str(), c.line);
+    EXPECT_EQ(device.output(), c.line);
   }
 }
 
@@ -47,35 +47,33 @@ TEST(WriteTimeStamp, Lines) {
 // day's date with the next day's time, never the other way round.
 class OrderCheckingClock : public Clock {
  public:
-  explicit OrderCheckingClock(std::ostringstream& out) : out_(out) {}
+  explicit OrderCheckingClock(const MemoryConsoleDevice& out) : out_(out) {}
   CalendarDate ReadDate() override {
-    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(out_.output(), "");
     return {1997, 3, 7, 5};
   }
   ClockTime ReadTime() override {
-    EXPECT_EQ(out_.str(), "Date = Friday, 3/7/1997; ");
+    EXPECT_EQ(out_.output(), "Date = Friday, 3/7/1997; ");
     return {0, 0, 0, 1};
   }
 
  private:
-  std::ostringstream& out_;
+  const MemoryConsoleDevice& out_;
 };
 
 TEST(WriteTimeStamp, WritesTheDateBeforeReadingTheClock) {
-  std::istringstream in;
-  std::ostringstream out;
-  Console console(in, out, nullptr);
-  OrderCheckingClock clock(out);
+  MemoryConsoleDevice device;
+  Console console(device, nullptr);
+  OrderCheckingClock clock(device);
   WriteTimeStamp(console, clock);
-  EXPECT_EQ(out.str(), "Date = Friday, 3/7/1997; Time = 00:00:00.01\n");
+  EXPECT_EQ(device.output(), "Date = Friday, 3/7/1997; Time = 00:00:00.01\n");
 }
 
 TEST(WriteTimeStamp, DayOutsideTheWeekIsAnIndexError) {
-  testing::PinnedClock clock;
+  test::PinnedClock clock;
   clock.date.dayOfWeek = 7;
-  std::istringstream in;
-  std::ostringstream out;
-  Console console(in, out, nullptr);
+  MemoryConsoleDevice device;
+  Console console(device, nullptr);
   try {
     WriteTimeStamp(console, clock);
     FAIL();

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "run/results_file.h"
+#include "base/results_file.h"
 #include "sequences/sequence_table.h"
 
 namespace vek {
 
-bool ComputeDistances(const SequenceTable& table, const RunFigures& figures,
-                      DistanceMatrix& distances, std::int16_t& minimalSum, ResultsFile& results) {
+DistanceOutcome ComputeDistances(const SequenceTable& table, const RunFigures& figures,
+                                 DistanceMatrix& distances) {
   const int seqCount = figures.seqCount;
   const int usedLength = figures.usedLength;
   CheckIndex(seqCount, 0, kMaxSeqLimit, "sequence count");
@@ -26,19 +26,21 @@ bool ComputeDistances(const SequenceTable& table, const RunFigures& figures,
       const unsigned char* rowB = table.Row(b);
       int differences = 0;
       for (int p = 0; p < usedLength; ++p) differences += rowA[p] != rowB[p] ? 1 : 0;
-      if (differences == 0) {
-        results.WriteLine("Distance [" + std::to_string(a) + "," + std::to_string(b) +
-                          "] = 0. Program halted.");
-        return false;
-      }
+      if (differences == 0) return DistanceOutcome{.bound = 0, .zeroPair = ZeroDistancePair{a, b}};
       distances.At(a, b) = static_cast<std::int16_t>(differences);
       distances.At(b, a) = static_cast<std::int16_t>(differences);
       if (differences > largest) largest = differences;
     }
   }
   // At most (kMaxSeqLimit - 1) x kMaxLenLimit = 16500: fits the 16 bits.
-  minimalSum = static_cast<std::int16_t>(largest * (seqCount > 0 ? seqCount - 1 : 0));
-  return true;
+  return DistanceOutcome{
+      .bound = static_cast<std::int16_t>(largest * (seqCount > 0 ? seqCount - 1 : 0)),
+      .zeroPair = std::nullopt};
+}
+
+void WriteZeroDistance(const ZeroDistancePair& pair, ResultsFile& results) {
+  results.WriteLine("Distance [" + std::to_string(pair.a) + "," + std::to_string(pair.b) +
+                    "] = 0. Program halted.");
 }
 
 void WriteDistanceArray(const DistanceMatrix& distances, const RunFigures& figures,

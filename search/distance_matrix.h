@@ -1,17 +1,19 @@
 #pragma once
-// Distances between the sequences of one run, and the phase that fills and
-// writes them.
+// Distances between the sequences of one run: the matrix, the computation
+// that fills it, and the blocks that write it.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "base/fatal_error.h"
 #include "profiles/build_profile.h"
-#include "run/fatal_error.h"
 
 namespace vek {
 
 class ResultsFile;
-struct RunTables;
+class SequenceTable;
+struct RunFigures;
 
 /// kMaxSeqLimit x kMaxSeqLimit distances, one-based; only the
 /// seqCount x seqCount corner is used. Symmetric, diagonal 0.
@@ -28,26 +30,29 @@ class DistanceMatrix {
   std::array<std::array<std::int16_t, kMaxSeqLimit>, kMaxSeqLimit> entries_{};
 };
 
-/// The first pair (a > b) found without any difference.
+/// The first pair (a > b), in the order (2,1), (3,1), (3,2), (4,1) ..., whose
+/// sequences do not differ.
 struct ZeroDistancePair {
   int a = 0;
   int b = 0;
 };
 
-}  // namespace vek
+/// What the distances give the search.
+struct DistanceOutcome {
+  /// (seqCount - 1) x the largest distance: no spanning tree is longer.
+  std::int16_t bound = 0;
+  /// Set when two sequences do not differ; the matrix is then incomplete.
+  std::optional<ZeroDistancePair> zeroPair;
+};
 
-namespace vek {
+/// Fills the seqCount x seqCount corner of `distances` from positions
+/// 1 .. usedLength of `table`, stopping at the first pair without a difference.
+DistanceOutcome ComputeDistances(const SequenceTable& table, const RunFigures& figures,
+                                 DistanceMatrix& distances);
 
-struct RunFigures;
-class SequenceTable;
-
-/// Fills the seqCount x seqCount corner and sets `minimalSum` to
-/// (seqCount - 1) x the largest distance. At the first pair without a
-/// difference (in the order (2,1), (3,1), (3,2), (4,1) ...) it writes the
-/// "Distance [a,b] = 0. Program halted." line to `results` and returns false:
-/// the run stops there.
-bool ComputeDistances(const SequenceTable& table, const RunFigures& figures,
-                      DistanceMatrix& distances, std::int16_t& minimalSum, ResultsFile& results);
+/// The line that stops the run at a pair without a difference:
+/// "Distance [a,b] = 0. Program halted."
+void WriteZeroDistance(const ZeroDistancePair& pair, ResultsFile& results);
 
 /// Writes the distance array block.
 void WriteDistanceArray(const DistanceMatrix& distances, const RunFigures& figures,

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "run/results_file.h"
+#include "base/results_file.h"
 #include "sequences/sequence_table.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
@@ -40,17 +40,23 @@ struct DistanceRun {
 
 DistanceRun ComputeAndWrite(const Fixture& fixture) {
   DistanceRun run;
-  testing::ScratchDir dir;
+  test::ScratchDir dir;
   DistanceMatrix distances;
-  run.bytes = testing::CaptureResults(dir, [&](ResultsFile& results) {
-    run.proceeds = ComputeDistances(fixture.table, fixture.figures, distances, run.minimalSum, results);
-    if (run.proceeds) WriteDistanceArray(distances, fixture.figures, results);
+  const DistanceOutcome outcome = ComputeDistances(fixture.table, fixture.figures, distances);
+  run.proceeds = !outcome.zeroPair.has_value();
+  run.minimalSum = outcome.bound;
+  run.bytes = test::CaptureResults(dir, [&](ResultsFile& results) {
+    if (outcome.zeroPair) {
+      WriteZeroDistance(*outcome.zeroPair, results);
+    } else {
+      WriteDistanceArray(distances, fixture.figures, results);
+    }
   });
   return run;
 }
 
 std::string Block(std::initializer_list<std::string> matrixLines) {
-  std::string text = testing::Crlf({"Results based on the tree structures:", "", "    Sequence distance array:", ""});
+  std::string text = test::Crlf({"Results based on the tree structures:", "", "    Sequence distance array:", ""});
   for (const auto& line : matrixLines) text += line + "\r\n";
   return text + "\r\n";
 }
@@ -95,12 +101,9 @@ TEST(DistanceMatrixTest, TwelveSequencesAtMostApartGiveTheLargestBound) {
   for (int r = 0; r < kMaxSeqLimit; ++r) rows.emplace_back(1500, static_cast<char>('A' + r));
   Fixture fixture(rows, 1500);
   DistanceMatrix distances;
-  std::int16_t minimalSum = 0;
-  testing::ScratchDir dir;
-  testing::CaptureResults(dir, [&](ResultsFile& results) {
-    ASSERT_TRUE(ComputeDistances(fixture.table, fixture.figures, distances, minimalSum, results));
-  });
-  EXPECT_EQ(minimalSum, 16500);
+  const DistanceOutcome outcome = ComputeDistances(fixture.table, fixture.figures, distances);
+  EXPECT_FALSE(outcome.zeroPair.has_value());
+  EXPECT_EQ(outcome.bound, 16500);
   for (int a = 1; a <= kMaxSeqLimit; ++a) {
     for (int b = 1; b <= kMaxSeqLimit; ++b) EXPECT_EQ(distances.At(a, b), a == b ? 0 : 1500);
   }
@@ -125,7 +128,7 @@ TEST(DistanceMatrixTest, StopsAtTheFirstPairWithoutDifference) {
     SCOPED_TRACE(c.name);
     const DistanceRun run = ComputeAndWrite(Fixture(c.rows, c.usedLength));
     EXPECT_FALSE(run.proceeds);
-    EXPECT_EQ(run.bytes, testing::Crlf({c.line}));
+    EXPECT_EQ(run.bytes, test::Crlf({c.line}));
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vek::testing {
+namespace vek::test {
 
 namespace {
 
@@ -130,4 +130,4 @@ void ExhaustiveSearchTrees(const DistanceMatrix& distances, int seqCount, std::i
   ExhaustiveSearch(distances, seqCount, minimalSum, trees, observer).Run();
 }
 
-}  // namespace vek::testing
+}  // namespace vek::test

@@ -11,7 +11,7 @@
 #include "search/distance_matrix.h"
 #include "search/tree_list.h"
 
-namespace vek::testing {
+namespace vek::test {
 
 /// What became of one complete candidate.
 enum class CandidateVerdict {
@@ -27,4 +27,4 @@ using CandidateObserver = std::function<void(const EdgeSet& candidate, Candidate
 void ExhaustiveSearchTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,
                            TreeList& trees, const CandidateObserver& observer = nullptr);
 
-}  // namespace vek::testing
+}  // namespace vek::test

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "profiles/build_profile.h"
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace vek {
 
@@ -81,22 +81,6 @@ class TreeList {
   Block* lastBlock_ = nullptr;  ///< the block nodes are taken from; links to the earlier ones
   std::int64_t reservedBytes_ = 0;
   std::int64_t memoryLimit_ = 0;
-};
-
-/// One flag per sequence, one-based, for the search's marking and the
-/// orientation's walk. Each user clears the entries it uses before use.
-class VisitedFlags {
- public:
-  bool& At(int sequence) {
-    CheckIndex(sequence, 1, kMaxSeqLimit, "VisitedFlags");
-    return flags_[static_cast<std::size_t>(sequence - 1)];
-  }
-  void Clear(int count) {
-    for (int s = 1; s <= count; ++s) At(s) = false;
-  }
-
- private:
-  std::array<bool, kMaxSeqLimit> flags_{};
 };
 
 }  // namespace vek

@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 
-#include "run/results_file.h"
+#include "base/results_file.h"
 
 // How the search finds exactly the trees of the exhaustive `SearchTrees`
 // without building every combination of edges.
@@ -280,6 +280,10 @@ void SearchMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int1
 void FindMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,
                       TreeList& trees, ResultsFile& results) {
   SearchMinimalTrees(distances, seqCount, minimalSum, trees);
+  WriteMinimalSum(minimalSum, results);
+}
+
+void WriteMinimalSum(std::int16_t minimalSum, ResultsFile& results) {
   results.Write("    Minimal distance sum = ");
   results.WriteNumber(minimalSum, 4);
   results.EndLine();

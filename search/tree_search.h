@@ -18,7 +18,11 @@ class ResultsFile;
 void SearchMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,
                         TreeList& trees);
 
-/// The search, then the minimal-sum line and an empty line.
+/// The minimal-sum line, "    Minimal distance sum = " and the sum
+/// right-aligned in four characters, and an empty line.
+void WriteMinimalSum(std::int16_t minimalSum, ResultsFile& results);
+
+/// The search, then its block.
 void FindMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,
                       TreeList& trees, ResultsFile& results);
 

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "run/results_file.h"
+#include "base/results_file.h"
 #include "search/exhaustive_search_oracle.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
-using testing::CandidateVerdict;
-using testing::ExhaustiveSearchTrees;
+using test::CandidateVerdict;
+using test::ExhaustiveSearchTrees;
 
 /// A tree as the pairs in its slots 1 .. seqCount - 1, e.g. {{2, 1}, {3, 1}}.
 using Pairs = std::vector<std::pair<int, int>>;
@@ -314,11 +314,11 @@ TEST(TreeSearchTest, FindMinimalTreesWritesTheSumRightAlignedInFour) {
     const DistanceMatrix matrix = MatrixOf(c.seqCount, c.distances);
     std::int16_t minimalSum = BoundOf(matrix, c.seqCount);
     TreeList trees;
-    testing::ScratchDir dir;
-    const std::string bytes = testing::CaptureResults(dir, [&](ResultsFile& results) {
+    test::ScratchDir dir;
+    const std::string bytes = test::CaptureResults(dir, [&](ResultsFile& results) {
       FindMinimalTrees(matrix, c.seqCount, minimalSum, trees, results);
     });
-    EXPECT_EQ(bytes, testing::Crlf({c.line, ""}));
+    EXPECT_EQ(bytes, test::Crlf({c.line, ""}));
     EXPECT_EQ(trees.size(), 1);
   }
 }

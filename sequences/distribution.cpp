@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string>
 
-#include "run/fatal_error.h"
-#include "run/results_file.h"
+#include "base/fatal_error.h"
+#include "base/results_file.h"
 
 namespace vek {
 

@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "profiles/build_profile.h"
-#include "run/console.h"
-#include "run/results_file.h"
+#include "base/console.h"
+#include "base/console_device.h"
+#include "base/results_file.h"
 #include "sequences/reader.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
-using testing::CaptureResults;
-using testing::Crlf;
-using testing::ScratchDir;
+using test::CaptureResults;
+using test::Crlf;
+using test::ScratchDir;
 
 /// A cleared table holding `rows` from row 1 on.
 SequenceTable TableOf(const std::vector<std::string>& rows) {
@@ -88,11 +89,10 @@ TEST(DistributionTest, GapsAndUndeterminedBasesReadFromAFileNeverCount) {
     SequenceTable table;
     ClearSequenceTable(table);
     RunFigures figures;
-    std::istringstream in;
-    std::ostringstream out;
-    Console console(in, out, nullptr);
+    MemoryConsoleDevice device;
+    Console console(device, nullptr);
     CaptureResults(dir, [&](ResultsFile& file) {
-      ASSERT_EQ(ReadSequences(*profile, dir.fd(), "seq.chr", table, figures, file, console),
+      ASSERT_EQ(ReadSequences(*profile, SequenceFileName{dir.fd(), "seq.chr"}, table, figures, ReaderOutput{file, console}),
                 ReadOutcome::kAccepted);
     });
     MutationCounts counts;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "profiles/build_profile.h"
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace vek {
 

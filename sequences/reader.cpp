@@ -4,14 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
-#include "run/console.h"
-#include "run/fatal_error.h"
-#include "run/results_file.h"
+#include "base/console.h"
+#include "base/fatal_error.h"
+#include "base/fd_io.h"
+#include "base/results_file.h"
+#include "base/text.h"
 #include "sequences/reader_internal.h"
 
 namespace vek {
@@ -23,21 +25,17 @@ constexpr unsigned char kCarriageReturn = 13;
 // The run figures are 16-bit; a longer line is shown as the largest figure.
 constexpr std::int64_t kLongestLengthCap = 32767;
 
-std::string Quoted(const std::string& name) { return "`" + name + "`"; }
-
 /// The sequence file, open for the reader's lifetime only, handed out one
 /// byte at a time from blocks of `blockSize` bytes. Whatever way the reading
 /// ends, the descriptor is closed.
 class SequenceFile {
  public:
-  SequenceFile(int directoryFd, const std::string& name, std::size_t blockSize)
-      : name_(name), blockSize_(std::max<std::size_t>(blockSize, 1)) {
-    do {
-      fd_ = ::openat(directoryFd, name.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw FatalError::FromErrno(errno, "cannot open sequence file " + Quoted(name_));
-    block_ = std::make_unique<unsigned char[]>(blockSize_);
-  }
+  SequenceFile(const SequenceFileName& input, std::size_t blockSize)
+      : name_(input.name),
+        blockSize_(std::max<std::size_t>(blockSize, 1)),
+        fd_(OpenAt(input.directoryFd, name_, O_RDONLY | O_CLOEXEC, 0,
+                   "cannot open sequence file " + Quoted(name_))),
+        block_(std::make_unique<unsigned char[]>(blockSize_)) {}
   SequenceFile(const SequenceFile&) = delete;
   SequenceFile& operator=(const SequenceFile&) = delete;
   ~SequenceFile() {
@@ -50,32 +48,26 @@ class SequenceFile {
     return block_[next_++];
   }
 
+  /// The name as settled, for the reader's messages.
+  const std::string& name() const { return name_; }
+
   /// Closes the file on the reader's normal path, where a failure is fatal.
   void Close() {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
-      throw FatalError::FromErrno(errno, "cannot close sequence file " + Quoted(name_));
-    }
+    CloseChecked(std::exchange(fd_, -1), "cannot close sequence file " + Quoted(name_));
   }
 
  private:
   bool Refill() {
     if (atEnd_) return false;
-    ssize_t n;
-    do {
-      n = ::read(fd_, block_.get(), blockSize_);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) throw FatalError::FromErrno(errno, "cannot read sequence file " + Quoted(name_));
+    filled_ = ReadSome(fd_, block_.get(), blockSize_, "cannot read sequence file " + Quoted(name_));
     next_ = 0;
-    filled_ = static_cast<std::size_t>(n);
-    atEnd_ = n == 0;
+    atEnd_ = filled_ == 0;
     return !atEnd_;
   }
 
-  const std::string& name_;
+  std::string name_;
   std::size_t blockSize_;
-  int fd_ = -1;
+  int fd_;
   std::unique_ptr<unsigned char[]> block_;
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
@@ -159,9 +151,10 @@ bool CheckEnoughSequences(std::int64_t seqCount, const std::string& name, Consol
 
 /// The windowed program's rules: letters and '-' only, empty lines passed
 /// over, the reference checked for gaps, at most maxSeq sequence lines.
-ReadOutcome ReadStrict(const BuildProfile& profile, SequenceFile& file, const std::string& name,
-                       SequenceTable& table, RunFigures& figures, ResultsFile& results,
-                       Console& console) {
+ReadOutcome ReadStrict(const BuildProfile& profile, SequenceFile& file, SequenceTable& table,
+                       RunFigures& figures, const ReaderOutput& output) {
+  const std::string& name = file.name();
+  Console& console = output.console;
   const int maxSeq = profile.maxSeq;
   const int maxLen = profile.maxLen;
   const unsigned char* reference = table.Row(1);
@@ -223,16 +216,17 @@ ReadOutcome ReadStrict(const BuildProfile& profile, SequenceFile& file, const st
 
   if (tooMany) WriteTooMany(profile, name, console);
   if (!CheckEnoughSequences(counts.seqCount, name, console)) return ReadOutcome::kStopped;
-  WriteBlockFigures(profile, figures, results);
+  WriteBlockFigures(profile, figures, output.results);
   return ReadOutcome::kAccepted;
 }
 
 /// The console program's rules: every byte from 33 to 128 is a sequence
 /// character, every line end ends a sequence (an empty one too), the row is
 /// the line number, and the end of line maxSeq ends the reading.
-ReadOutcome ReadLenient(const BuildProfile& profile, SequenceFile& file, const std::string& name,
-                        SequenceTable& table, RunFigures& figures, ResultsFile& results,
-                        Console& console) {
+ReadOutcome ReadLenient(const BuildProfile& profile, SequenceFile& file, SequenceTable& table,
+                        RunFigures& figures, const ReaderOutput& output) {
+  const std::string& name = file.name();
+  Console& console = output.console;
   const int maxSeq = profile.maxSeq;
   const int maxLen = profile.maxLen;
   const unsigned char* reference = table.Row(1);
@@ -277,7 +271,7 @@ ReadOutcome ReadLenient(const BuildProfile& profile, SequenceFile& file, const s
   // sequences leave nothing to compare: such a file ends the run with the
   // strict reader's messages.
   if (!CheckEnoughSequences(counts.seqCount, name, console)) return ReadOutcome::kStopped;
-  WriteBlockFigures(profile, figures, results);
+  WriteBlockFigures(profile, figures, output.results);
   return ReadOutcome::kAccepted;
 }
 
@@ -291,30 +285,28 @@ void ClearSequenceTable(SequenceTable& table) {
 
 namespace internal {
 
-ReadOutcome ReadSequencesInBlocks(const BuildProfile& profile, int directoryFd,
-                                  const std::string& name, SequenceTable& table,
-                                  RunFigures& figures, ResultsFile& results, Console& console,
-                                  std::size_t blockSize) {
+ReadOutcome ReadSequencesInBlocks(const BuildProfile& profile, const SequenceFileName& input,
+                                  SequenceTable& table, RunFigures& figures,
+                                  const ReaderOutput& output, std::size_t blockSize) {
   // The profile's limits bound what the reading uses of the fixed table.
   CheckIndex(profile.maxSeq, 1, kMaxSeqLimit, "BuildProfile maxSeq");
   CheckIndex(profile.maxLen, 1, kMaxLenLimit, "BuildProfile maxLen");
   figures = RunFigures{};
 
-  SequenceFile file(directoryFd, name, blockSize);
-  WriteBlockHead(name, results);
+  SequenceFile file(input, blockSize);
+  WriteBlockHead(input.name, output.results);
   if (profile.readerRules == ReaderRules::kStrict) {
-    return ReadStrict(profile, file, name, table, figures, results, console);
+    return ReadStrict(profile, file, table, figures, output);
   }
-  return ReadLenient(profile, file, name, table, figures, results, console);
+  return ReadLenient(profile, file, table, figures, output);
 }
 
 }  // namespace internal
 
-ReadOutcome ReadSequences(const BuildProfile& profile, int directoryFd, const std::string& name,
-                          SequenceTable& table, RunFigures& figures, ResultsFile& results,
-                          Console& console) {
-  return internal::ReadSequencesInBlocks(profile, directoryFd, name, table, figures, results,
-                                         console, internal::kSequenceBlockSize);
+ReadOutcome ReadSequences(const BuildProfile& profile, const SequenceFileName& input,
+                          SequenceTable& table, RunFigures& figures, const ReaderOutput& output) {
+  return internal::ReadSequencesInBlocks(profile, input, table, figures, output,
+                                         internal::kSequenceBlockSize);
 }
 
 }  // namespace vek

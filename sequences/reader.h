@@ -13,6 +13,20 @@ namespace vek {
 class Console;
 class ResultsFile;
 
+/// The sequence file as the dialogue settled it: its name, taken relative to
+/// the directory `directoryFd`.
+struct SequenceFileName {
+  int directoryFd;
+  std::string name;
+};
+
+/// Where the reader's output goes: the run-parameters block to `results`,
+/// its messages to `console`.
+struct ReaderOutput {
+  ResultsFile& results;
+  Console& console;
+};
+
 /// Whether the run goes on after reading.
 enum class ReadOutcome {
   kAccepted,  ///< the table and figures are set, the whole block is written
@@ -22,12 +36,10 @@ enum class ReadOutcome {
 /// Sets every cell of the table to a blank.
 void ClearSequenceTable(SequenceTable& table);
 
-/// Reads the sequence file `name` (relative to `directoryFd`) by the
-/// profile's rules into `table` and `figures`, writes the run-parameters block
-/// to `results` and the reader's messages to `console`. Failed file
-/// operations throw FatalError.
-ReadOutcome ReadSequences(const BuildProfile& profile, int directoryFd, const std::string& name,
-                          SequenceTable& table, RunFigures& figures, ResultsFile& results,
-                          Console& console);
+/// Reads the sequence file by the profile's rules into `table` (cleared
+/// before) and `figures`, and writes the run-parameters block and the
+/// reader's messages. Failed file operations throw FatalError.
+ReadOutcome ReadSequences(const BuildProfile& profile, const SequenceFileName& input,
+                          SequenceTable& table, RunFigures& figures, const ReaderOutput& output);
 
 }  // namespace vek

@@ -4,7 +4,6 @@
 // bytes and the end of the file fall on every kind of block boundary.
 
 #include <cstddef>
-#include <string>
 
 #include "sequences/reader.h"
 
@@ -14,9 +13,8 @@ namespace vek::internal {
 inline constexpr std::size_t kSequenceBlockSize = std::size_t{64} * 1024;
 
 /// ReadSequences, fetching the file `blockSize` bytes (at least 1) at a time.
-ReadOutcome ReadSequencesInBlocks(const BuildProfile& profile, int directoryFd,
-                                  const std::string& name, SequenceTable& table,
-                                  RunFigures& figures, ResultsFile& results, Console& console,
-                                  std::size_t blockSize);
+ReadOutcome ReadSequencesInBlocks(const BuildProfile& profile, const SequenceFileName& input,
+                                  SequenceTable& table, RunFigures& figures,
+                                  const ReaderOutput& output, std::size_t blockSize);
 
 }  // namespace vek::internal

@@ -12,18 +12,19 @@
 #include <vector>
 
 #include "profiles/build_profile.h"
-#include "run/console.h"
-#include "run/fatal_error.h"
-#include "run/results_file.h"
+#include "base/console.h"
+#include "base/console_device.h"
+#include "base/fatal_error.h"
+#include "base/results_file.h"
 #include "sequences/reader_internal.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
-using testing::CaptureResults;
-using testing::Crlf;
-using testing::ScratchDir;
+using test::CaptureResults;
+using test::Crlf;
+using test::ScratchDir;
 
 const std::string kName = "seq.chr";
 
@@ -258,18 +259,16 @@ TEST(SequenceReaderTest, ReadsByTheProfilesRulesAtEveryBlockSize) {
       SequenceTable table;
       ClearSequenceTable(table);
       RunFigures figures{99, 99, 99};
-      std::istringstream in;
-      std::ostringstream out;
-      Console console(in, out, nullptr);
+      MemoryConsoleDevice device;
+      Console console(device, nullptr);
       ReadOutcome outcome = ReadOutcome::kAccepted;
       const int descriptorsBefore = OpenDescriptors();
       std::string results = CaptureResults(dir, [&](ResultsFile& file) {
-        outcome = internal::ReadSequencesInBlocks(*c.profile, dir.fd(), kName, table, figures,
-                                                  file, console, blockSize);
+        outcome = internal::ReadSequencesInBlocks(*c.profile, SequenceFileName{dir.fd(), kName}, table, figures, ReaderOutput{file, console}, blockSize);
       });
       EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "sequence file left open";
       EXPECT_EQ(outcome, c.outcome);
-      EXPECT_EQ(out.str(), c.console);
+      EXPECT_EQ(device.output(), c.console);
       if (c.outcome == ReadOutcome::kAccepted) {
         EXPECT_EQ(figures.seqCount, c.figures.seqCount);
         EXPECT_EQ(figures.usedLength, c.figures.usedLength);
@@ -326,15 +325,14 @@ TEST(SequenceReaderTest, WritesTheRunParametersBlockExactly) {
     SequenceTable table;
     ClearSequenceTable(table);
     RunFigures figures;
-    std::istringstream in;
-    std::ostringstream out;
-    Console console(in, out, nullptr);
+    MemoryConsoleDevice device;
+    Console console(device, nullptr);
     std::string results = CaptureResults(dir, [&](ResultsFile& file) {
-      EXPECT_EQ(ReadSequences(*c.profile, dir.fd(), kName, table, figures, file, console),
+      EXPECT_EQ(ReadSequences(*c.profile, SequenceFileName{dir.fd(), kName}, table, figures, ReaderOutput{file, console}),
                 ReadOutcome::kAccepted);
     });
     EXPECT_EQ(results, c.expected);
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(device.output(), "");
   }
 }
 
@@ -356,18 +354,17 @@ TEST(SequenceReaderTest, UsesTheNameWhole) {
     SequenceTable table;
     ClearSequenceTable(table);
     RunFigures figures;
-    std::istringstream in;
-    std::ostringstream out;
-    Console console(in, out, nullptr);
+    MemoryConsoleDevice device;
+    Console console(device, nullptr);
     // An absolute name must not need the directory: hand it no valid one.
     const int directoryFd = given == name ? dir.fd() : -1;
     std::string results = CaptureResults(dir, [&](ResultsFile& file) {
-      EXPECT_EQ(ReadSequences(kVek6Win, directoryFd, given, table, figures, file, console),
+      EXPECT_EQ(ReadSequences(kVek6Win, SequenceFileName{directoryFd, given}, table, figures, ReaderOutput{file, console}),
                 ReadOutcome::kStopped);
     });
     EXPECT_EQ(results, Crlf({"VEK run parameters:", "------------------",
                              "Input sequence file name = `" + given + "`"}));
-    EXPECT_EQ(out.str(), "File `" + given +
+    EXPECT_EQ(device.output(), "File `" + given +
                              "` includes only one sequence. Must contain at least two "
                              "sequences.\nProgram halted.\n");
   }
@@ -394,13 +391,12 @@ TEST(SequenceReaderTest, FailedOpenOrReadIsFatalAndClosesTheFile) {
       SequenceTable table;
       ClearSequenceTable(table);
       RunFigures figures;
-      std::istringstream in;
-      std::ostringstream out;
-      Console console(in, out, nullptr);
+      MemoryConsoleDevice device;
+      Console console(device, nullptr);
       const int descriptorsBefore = OpenDescriptors();
       std::string results = CaptureResults(dir, [&](ResultsFile& file) {
         try {
-          ReadSequences(*profile, dir.fd(), c.name, table, figures, file, console);
+          ReadSequences(*profile, SequenceFileName{dir.fd(), c.name}, table, figures, ReaderOutput{file, console});
           ADD_FAILURE() << "no FatalError";
         } catch (const FatalError& error) {
           EXPECT_EQ(error.number(), c.error);
@@ -409,7 +405,7 @@ TEST(SequenceReaderTest, FailedOpenOrReadIsFatalAndClosesTheFile) {
       });
       EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
       EXPECT_EQ(results, c.results);
-      EXPECT_EQ(out.str(), "");
+      EXPECT_EQ(device.output(), "");
     }
   }
 }

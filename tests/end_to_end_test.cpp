@@ -18,10 +18,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/process.h"
-#include "tests/test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/stamp_mask.h"
+#include "tests/support/test_support.h"
 
-namespace vek::testing {
+namespace vek::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,4 +95,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(CaseNames()),
                          });
 
 }  // namespace
-}  // namespace vek::testing
+}  // namespace vek::test

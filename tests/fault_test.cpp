@@ -13,11 +13,12 @@
 #include <csignal>
 #include <filesystem>
 
-#include "run/fatal_error.h"
-#include "tests/process.h"
-#include "tests/test_support.h"
+#include "base/fatal_error.h"
+#include "tests/support/process.h"
+#include "tests/support/stamp_mask.h"
+#include "tests/support/test_support.h"
 
-namespace vek::testing {
+namespace vek::test {
 namespace {
 
 const char* const kPrograms[] = {"VEK6WIN", "vek5"};
@@ -290,9 +291,9 @@ TEST(Faults, AwkwardFileNamesAreUsedWhole) {
 }
 
 }  // namespace
-}  // namespace vek::testing
+}  // namespace vek::test
 
-namespace vek::testing {
+namespace vek::test {
 namespace {
 
 // Twelve sequences at one common distance have 12^10 minimal trees; the
@@ -329,4 +330,4 @@ TEST(Faults, AstronomicallyManyTreesEndWithMemoryExhausted) {
 }
 
 }  // namespace
-}  // namespace vek::testing
+}  // namespace vek::test

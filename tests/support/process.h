@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vek::testing {
+namespace vek::test {
 
 struct ProcessResult {
   int exitCode = -1;    ///< exit status, or 128 + signal number
@@ -61,10 +61,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options, const std::string& input = "");
 
-/// `text` with every time stamp line's date and time replaced by "<stamp>".
-std::string MaskStamps(const std::string& text);
-
-/// Path of a built program (VEK6WIN or vek5).
+/// Path of a program built at the build tree's root (VEK6WIN, vek5, ...).
 std::string ProgramPath(const std::string& name);
 
-}  // namespace vek::testing
+}  // namespace vek::test

@@ -1,4 +1,4 @@
-#include "tests/process.h"
+#include "tests/support/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
-namespace vek::testing {
+namespace vek::test {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const ProcessOptions& options) {
@@ -162,28 +162,6 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return RunProcess(program, arguments, options, input);
 }
 
-std::string MaskStamps(const std::string& text) {
-  // A stamp runs from "Date = " to the hundredths after "; Time = hh:mm:ss.".
-  static const std::string kDate = "Date = ";
-  static const std::string kTime = "; Time = ";
-  std::string masked;
-  std::size_t from = 0;
-  for (std::size_t at = text.find(kDate); at != std::string::npos; at = text.find(kDate, from)) {
-    std::size_t time = text.find(kTime, at);
-    std::size_t end = time == std::string::npos ? std::string::npos : time + kTime.size() + 11;
-    if (end == std::string::npos || end > text.size() || text.find('\n', at) < end) {
-      masked.append(text, from, at + kDate.size() - from);
-      from = at + kDate.size();
-      continue;
-    }
-    masked.append(text, from, at - from);
-    masked += "<stamp>";
-    from = end;
-  }
-  masked.append(text, from, std::string::npos);
-  return masked;
-}
-
 std::string ProgramPath(const std::string& name) { return BinaryDir() + "/" + name; }
 
-}  // namespace vek::testing
+}  // namespace vek::test

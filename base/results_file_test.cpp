@@ -1,4 +1,4 @@
-#include "run/results_file.h"
+#include "base/results_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,17 +6,17 @@
 
 #include <cerrno>
 
-#include "run/fatal_error.h"
-#include "tests/test_support.h"
+#include "base/fatal_error.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
-using testing::ScratchDir;
+using test::ScratchDir;
 
 TEST(ResultsFile, LinesEndWithCrLfAndNumbersAreRightAligned) {
   ScratchDir dir;
-  std::string bytes = testing::CaptureResults(dir, [](ResultsFile& results) {
+  std::string bytes = test::CaptureResults(dir, [](ResultsFile& results) {
     results.WriteLine("VEK run parameters:");
     results.Write("Number of sequences = ");
     results.WriteNumber(4, 2);
@@ -32,7 +32,7 @@ TEST(ResultsFile, LinesEndWithCrLfAndNumbersAreRightAligned) {
 TEST(ResultsFile, CreatingEmptiesAnExistingFile) {
   ScratchDir dir;
   dir.Write("results.out", "old content that must go");
-  EXPECT_EQ(testing::CaptureResults(dir, [](ResultsFile& results) { results.WriteLine("new"); }),
+  EXPECT_EQ(test::CaptureResults(dir, [](ResultsFile& results) { results.WriteLine("new"); }),
             "new\r\n");
 }
 
@@ -50,7 +50,7 @@ TEST(ResultsFile, LinesReachTheFileWhenTheRunEndsWithoutClose) {
 TEST(ResultsFile, LargeOutputIsWrittenWhole) {
   ScratchDir dir;
   std::string line(999, 'x');
-  std::string bytes = testing::CaptureResults(dir, [&](ResultsFile& results) {
+  std::string bytes = test::CaptureResults(dir, [&](ResultsFile& results) {
     for (int i = 0; i < 1000; ++i) results.WriteLine(line);
   });
   EXPECT_EQ(bytes.size(), 1000u * 1001u);

@@ -5,12 +5,12 @@
 // the program waits for an answer.
 
 #include <csignal>
-#include <istream>
-#include <ostream>
 #include <string>
 #include <string_view>
 
 namespace vek {
+
+class ConsoleDevice;
 
 /// Thrown by the console when the operator has asked for a break; the run
 /// ends with kBreakExitCode.
@@ -21,22 +21,21 @@ inline constexpr int kBreakExitCode = 255;
 class Console {
  public:
   /// `breakFlag` may be null (no break source).
-  Console(std::istream& input, std::ostream& output, const volatile std::sig_atomic_t* breakFlag);
+  Console(ConsoleDevice& device, const volatile std::sig_atomic_t* breakFlag);
 
   /// Writes text without a line end.
   void Write(std::string_view text);
   /// Writes text and the console's line end.
   void WriteLine(std::string_view text = {});
-  /// Writes the prompt, flushes, and reads one answer line: up to its line
-  /// end, blanks kept, the line end dropped. End of input is fatal.
+  /// Writes the prompt and reads one answer line: up to its line end, blanks
+  /// kept, the line end dropped. End of input is fatal.
   std::string Ask(std::string_view prompt);
 
  private:
   void CheckBreak() const;
-  [[noreturn]] void Fail(std::ios& stream, std::string_view operation) const;
+  [[noreturn]] void Fail(int error, std::string_view operation) const;
 
-  std::istream& input_;
-  std::ostream& output_;
+  ConsoleDevice& device_;
   const volatile std::sig_atomic_t* breakFlag_;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // The one way a run ends on a failure it cannot recover from: a failed file or
 // console operation, an index out of range, memory running out. Thrown where
-// the failure is detected, caught only by RunProgram, which reports it on the
-// error stream and returns its number as the exit code.
+// the failure is detected and caught only where a program decides how it
+// ends, which reports it and returns its number as the exit code.
 
 #include <stdexcept>
 #include <string>

@@ -1,13 +1,13 @@
-#include "run/results_file.h"
+#include "base/results_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
 
-#include "run/fatal_error.h"
-#include "run/number_text.h"
+#include "base/fatal_error.h"
+#include "base/fd_io.h"
+#include "base/text.h"
 
 namespace vek {
 
@@ -15,15 +15,11 @@ namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
-std::string Quoted(const std::string& name) { return "`" + name + "`"; }
-
 }  // namespace
 
 ResultsFile::ResultsFile(int directoryFd, std::string name) : name_(std::move(name)) {
-  do {
-    fd_ = ::openat(directoryFd, name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) throw FatalError::FromErrno(errno, "cannot create results file " + Quoted(name_));
+  fd_ = OpenAt(directoryFd, name_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666,
+               "cannot create results file " + Quoted(name_));
   buffer_.reserve(kBufferSize);
 }
 
@@ -66,26 +62,17 @@ void ResultsFile::WriteLine(std::string_view text) {
 
 void ResultsFile::Flush() {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      buffer_.erase(0, done);
-      throw FatalError::FromErrno(error, "cannot write results file " + Quoted(name_));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  buffer_.clear();
+  const int error = TryWriteAll(fd_, buffer_, done);
+  // What reached the file leaves the buffer, so that the close at the end
+  // of a failed run offers only the rest again.
+  buffer_.erase(0, done);
+  if (error != 0) throw FatalError::FromErrno(error, "cannot write results file " + Quoted(name_));
 }
 
 void ResultsFile::Close() {
   if (fd_ < 0) return;
   Flush();
-  int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR) {
-    throw FatalError::FromErrno(errno, "cannot close results file " + Quoted(name_));
-  }
+  CloseChecked(std::exchange(fd_, -1), "cannot close results file " + Quoted(name_));
 }
 
 }  // namespace vek

@@ -1,4 +1,4 @@
-#include "run/console.h"
+#include "base/console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,75 +7,85 @@
 
 #include <cerrno>
 #include <csignal>
-#include <sstream>
 
-#include "run/fatal_error.h"
-#include "run/fd_stream.h"
+#include "base/console_device.h"
+#include "base/fatal_error.h"
 
 namespace vek {
 namespace {
 
 TEST(Console, WritesLinesAndReadsAnswersWithBlanksKept) {
-  std::istringstream in("  my file.chr \nsecond\r\nlast without line end");
-  std::ostringstream out;
-  Console console(in, out, nullptr);
+  MemoryConsoleDevice device("  my file.chr \nsecond\r\nlast without line end");
+  Console console(device, nullptr);
   console.Write("label: ");
   console.WriteLine("text");
   console.WriteLine();
   EXPECT_EQ(console.Ask("Name? "), "  my file.chr ");
   EXPECT_EQ(console.Ask("Again? "), "second");
   EXPECT_EQ(console.Ask("Last? "), "last without line end");
-  EXPECT_EQ(out.str(), "label: text\n\nName? Again? Last? ");
+  EXPECT_EQ(device.output(), "label: text\n\nName? Again? Last? ");
   try {
     console.Ask("More? ");
     FAIL() << "end of input must be fatal";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.number(), kConsoleFailure);
+    EXPECT_EQ(error.Report(), "Runtime error 150: cannot read answer from console: end of input");
   }
 }
 
 TEST(Console, RaisedBreakFlagEndsAtTheNextOperation) {
   volatile std::sig_atomic_t flag = 0;
-  std::istringstream in("answer\n");
-  std::ostringstream out;
-  Console console(in, out, &flag);
+  MemoryConsoleDevice device("answer\n");
+  Console console(device, &flag);
   console.WriteLine("before");
   flag = 1;
   EXPECT_THROW(console.WriteLine("after"), BreakRequested);
   EXPECT_THROW(console.Ask("Name? "), BreakRequested);
-  EXPECT_EQ(out.str(), "before\n");
+  EXPECT_EQ(device.output(), "before\n");
 }
 
-TEST(Console, FailedWriteReportsTheOsError) {
+TEST(Console, FailedWritesReportTheDevicesErrorNumber) {
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  {
-    FdStreamBuf buffer(fd, nullptr);
-    std::ostream out(&buffer);
-    std::istringstream in;
-    Console console(in, out, nullptr);
+  FdConsoleDevice full(-1, fd, nullptr);
+  MemoryConsoleDevice broken;
+  broken.writeError = EPIPE;
+  struct Case {
+    ConsoleDevice& device;
+    std::string report;
+  } cases[] = {
+      {full, "Runtime error 28: cannot write to console: No space left on device"},
+      {broken, "Runtime error 32: cannot write to console: Broken pipe"},
+  };
+  for (const Case& c : cases) {
+    Console console(c.device, nullptr);
     try {
       console.WriteLine("x");
-      FAIL();
+      FAIL() << c.report;
     } catch (const FatalError& error) {
-      EXPECT_EQ(error.number(), ENOSPC);
-      EXPECT_EQ(error.Report(), "Runtime error 28: cannot write to console: No space left on device");
+      EXPECT_EQ(error.Report(), c.report);
     }
   }
   ::close(fd);
 }
 
-TEST(Console, FailedWriteWithoutOsErrorHasItsOwnNumber) {
-  std::istringstream in;
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
-  Console console(in, out, nullptr);
-  try {
-    console.Write("x");
-    FAIL();
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.number(), kConsoleFailure);
+TEST(FdConsoleDevice, ReadsLinesAcrossReadsAndAClosedInput) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "one\ntw", 6), 6);
+  ASSERT_EQ(::write(fds[1], "o\nlast", 6), 6);
+  ::close(fds[1]);
+  FdConsoleDevice device(fds[0], -1, nullptr);
+  std::string line;
+  for (const char* expected : {"one", "two", "last"}) {
+    ASSERT_EQ(device.ReadLine(line), 0);
+    EXPECT_EQ(line, expected);
   }
+  EXPECT_EQ(device.ReadLine(line), kEndOfInput);
+  ::close(fds[0]);
+
+  FdConsoleDevice closed(::open("/dev/null", O_WRONLY | O_CLOEXEC), -1, nullptr);
+  EXPECT_EQ(closed.ReadLine(line), EBADF);
 }
 
 volatile std::sig_atomic_t alarmBreak = 0;
@@ -96,11 +106,9 @@ TEST(Console, BreakWhileWaitingForAnAnswer) {
   timer.it_value.tv_usec = 50 * 1000;
   ::setitimer(ITIMER_REAL, &timer, nullptr);
   {
-    FdStreamBuf buffer(fds[0], &alarmBreak);
-    std::istream in(&buffer);
-    std::ostringstream out;
-    Console console(in, out, &alarmBreak);
-    EXPECT_THROW(console.Ask("Name? "), BreakRequested);
+    FdConsoleDevice device(fds[0], -1, &alarmBreak);
+    Console console(device, &alarmBreak);
+    EXPECT_THROW(console.Ask(""), BreakRequested);
   }
   ::sigaction(SIGALRM, &previous, nullptr);
   ::close(fds[0]);

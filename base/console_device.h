@@ -1,0 +1,66 @@
+#pragma once
+// The device behind the operator's console: text out, answer lines in. Each
+// implementation reports its own error numbers; the Console decides what a
+// failure means.
+
+#include <csignal>
+#include <string>
+#include <string_view>
+
+namespace vek {
+
+/// ReadLine's answer when the input ended before any byte of a line.
+inline constexpr int kEndOfInput = -1;
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+
+  /// Writes all of `text`. Returns 0, or the system's error number.
+  virtual int Write(std::string_view text) = 0;
+  /// Reads one line into `line`, without its line feed; a last line without
+  /// one still is a line. Returns 0, kEndOfInput, or the system's error number.
+  virtual int ReadLine(std::string& line) = 0;
+};
+
+/// A console on two file descriptors. A read that a signal interrupts is
+/// given up (EINTR) once `breakFlag` is raised, so that a break typed while
+/// the program waits for an answer ends the wait.
+class FdConsoleDevice : public ConsoleDevice {
+ public:
+  /// `inFd` may be -1 for an output-only device; `breakFlag` may be null.
+  FdConsoleDevice(int inFd, int outFd, const volatile std::sig_atomic_t* breakFlag);
+
+  int Write(std::string_view text) override;
+  int ReadLine(std::string& line) override;
+
+ private:
+  int inFd_;
+  int outFd_;
+  const volatile std::sig_atomic_t* breakFlag_;
+  std::string pending_;  ///< bytes read past the last line handed out
+  bool atEnd_ = false;
+};
+
+/// A console in memory, for tests: answers come from `input`, what is
+/// written collects in `output`. Setting `writeError` makes every write fail
+/// with that number.
+class MemoryConsoleDevice : public ConsoleDevice {
+ public:
+  explicit MemoryConsoleDevice(std::string input = {}) : input_(std::move(input)) {}
+
+  int Write(std::string_view text) override;
+  int ReadLine(std::string& line) override;
+
+  const std::string& output() const { return output_; }
+  /// The answers not read yet.
+  std::string_view unread() const { return std::string_view(input_).substr(next_ <= input_.size() ? next_ : input_.size()); }
+  int writeError = 0;
+
+ private:
+  std::string input_;
+  std::size_t next_ = 0;
+  std::string output_;
+};
+
+}  // namespace vek

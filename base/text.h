@@ -1,0 +1,18 @@
+#pragma once
+// Text layout shared by everything the programs write: numbers right-aligned
+// in a field (padded with blanks, never cut when longer) and names between
+// grave accents.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vek {
+
+/// The decimal digits of `value`, preceded by as many blanks as it lacks of `width`.
+std::string RightAligned(std::int64_t value, int width);
+
+/// `name` between grave accents: "`name`".
+std::string Quoted(std::string_view name);
+
+}  // namespace vek

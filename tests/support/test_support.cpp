@@ -1,0 +1,53 @@
+#include "tests/support/test_support.h"
+
+#include "base/console_device.h"
+#include "base/results_file.h"
+#include "run/run_driver.h"
+
+namespace vek::test {
+
+std::string CaptureResults(const ScratchDir& dir, const std::function<void(ResultsFile&)>& write) {
+  {
+    ResultsFile results(dir.fd(), "results.out");
+    write(results);
+    results.Close();
+  }
+  return dir.Read("results.out");
+}
+
+EdgeSet MakeEdgeSet(const Edges& edges) {
+  EdgeSet set;
+  int slot = 1;
+  for (auto [a, b] : edges) {
+    set[slot++] = Edge{static_cast<std::int16_t>(a), static_cast<std::int16_t>(b)};
+  }
+  return set;
+}
+
+std::string Crlf(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+InProcessRun RunInProcess(const BuildProfile& profile, int directoryFd,
+                          std::vector<std::string> arguments, const std::string& typed) {
+  MemoryConsoleDevice console(typed);
+  MemoryConsoleDevice errors;
+  PinnedClock clock;
+  RunEnvironment environment{.arguments = std::move(arguments),
+                             .console = console,
+                             .errors = errors,
+                             .clock = clock,
+                             .directoryFd = directoryFd};
+  InProcessRun result;
+  result.exitCode = RunProgram(profile, environment);
+  result.console = console.output();
+  result.errors = errors.output();
+  return result;
+}
+
+std::string SourceDir() { return VEK_SOURCE_DIR; }
+std::string BinaryDir() { return VEK_BINARY_DIR; }
+
+}  // namespace vek::test
