@@ -1,9 +1,9 @@
 # The everyday commands:
 #   make run     builds both programs and runs VEK6WIN on the bundled example
 #   make test    builds everything and runs the whole test suite
-#   make check   what CI runs: make test, then the suite again under
-#                AddressSanitizer and UndefinedBehaviorSanitizer, a short run
-#                of every fuzz target, and the static analysers
+#   make check   what CI runs: the format check, make test, then the suite
+#                again under AddressSanitizer and UndefinedBehaviorSanitizer, a
+#                short run of every fuzz target, and the static analysers
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
@@ -13,15 +13,19 @@ CMAKE_FLAGS ?= -DVEK_WERROR=ON
 SANITIZE_DIR ?= build-asan
 FUZZ_SECONDS ?= 15
 
-.PHONY: all build run test sanitize fuzz-smoke analyze check bench clean
+.PHONY: all configure build run test sanitize fuzz-smoke analyze format format-check check bench clean
 
 all: build
 
-build:
+configure:
 	$(CMAKE) -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Builds only what it runs: no test framework needed.
+run: configure
+	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target VEK6WIN
 	$(BUILD_DIR)/VEK6WIN examples/vek.chr $(BUILD_DIR)/vek.out -o
 	@echo "--- $(BUILD_DIR)/vek.out:"
 	@cat $(BUILD_DIR)/vek.out
@@ -41,7 +45,13 @@ fuzz-smoke:
 analyze:
 	bash tools/analyze.sh
 
-check: test sanitize fuzz-smoke analyze
+format:
+	bash tools/format.sh
+
+format-check:
+	bash tools/format.sh --check
+
+check: format-check test sanitize fuzz-smoke analyze
 
 bench:
 	bash bench/run.sh

@@ -9,12 +9,12 @@ build=${1:-$root/build}
 shift || true
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || mapfile -t cases < <(ls "$root/tests/cases")
-mask='s#Date = [A-Za-z]*, [0-9]*/[0-9]*/[0-9]*; Time = [0-9][0-9]:[0-9][0-9]:[0-9][0-9]\.[0-9][0-9]#<stamp>#g'
+# The same mask as the end-to-end test's, built beside the programs.
+mask="$build/vek_mask_stamps"
+[ -x "$mask" ] || cmake --build "$build" --target vek_mask_stamps > /dev/null
 for name in "${cases[@]}"; do
   dir="$root/tests/cases/$name"
-  programs=(VEK6WIN vek5)
-  [ -f "$dir/programs" ] && read -r -a programs < "$dir/programs"
-  for program in "${programs[@]}"; do
+  for program in VEK6WIN vek5; do
     work=$(mktemp -d)
     [ -d "$dir/files" ] && cp -a "$dir/files/." "$work/"
     args=()
@@ -28,7 +28,7 @@ for name in "${cases[@]}"; do
     rm -rf "$dir/expect.$program"
     mkdir -p "$dir/expect.$program"
     cp -a "$work/." "$dir/expect.$program/"
-    sed -E "$mask" "$work.console" > "$dir/expect.$program.console"
+    "$mask" < "$work.console" > "$dir/expect.$program.console"
     if [ -s "$work.err" ]; then cp "$work.err" "$dir/expect.$program.err"; else rm -f "$dir/expect.$program.err"; fi
     echo "$code" > "$dir/expect.$program.exit"
     rm -rf "$work" "$work.console" "$work.err"

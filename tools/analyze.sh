@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Static analysis of the program sources: clang-tidy (checks from .clang-tidy,
-# every warning an error) and cppcheck over each non-test .cpp file of run/,
-# sequences/, search/, report/ and profiles/, together with the headers they
-# include. Exits non-zero on any finding.
+# Static analysis: clang-tidy (checks from .clang-tidy, every warning an
+# error) over every .cpp file that the build compiles, tests, benchmarks and
+# fuzz targets included, with the headers they include; cppcheck over the
+# sources that are not tests. Exits non-zero on any finding.
 #
 #   tools/analyze.sh [build-dir]
 #
@@ -20,7 +20,6 @@ build_dir="$(cd "$build_dir" && pwd)"
 clang_tidy="${CLANG_TIDY:-clang-tidy}"
 cppcheck="${CPPCHECK:-cppcheck}"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
-program_dirs=(run sequences search report profiles)
 
 for tool in "$clang_tidy" "$cppcheck" cmake; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -31,7 +30,10 @@ done
 
 # The compile database.
 configure_log="$build_dir/analyze-configure.log"
-configure=(cmake -S "$root" -B "$build_dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+# Benchmarks and fuzz targets are built with clang, so that every file is in
+# the database.
+configure=(cmake -S "$root" -B "$build_dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+           -DVEK_BENCHMARKS=ON -DVEK_FUZZ=ON -DCMAKE_CXX_COMPILER="${CXX:-clang++}")
 if [[ ! -f "$build_dir/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
   configure+=(-G Ninja)
 fi
@@ -47,18 +49,23 @@ if [[ ! -f "$database" ]]; then
 fi
 
 cd "$root"
-mapfile -t files < <(find "${program_dirs[@]}" -name '*.cpp' ! -name '*_test.cpp' | LC_ALL=C sort)
-if [[ ${#files[@]} -eq 0 ]]; then
-  echo "analyze: no program sources found under $root" >&2
-  exit 2
-fi
-# A file the build does not compile would be analysed with guessed flags.
-for file in "${files[@]}"; do
-  if ! grep -qF "\"file\": \"$root/$file\"" "$database"; then
+# Every tracked source the build compiles. The companion program's folders
+# are compiled only where its libraries are installed; any other file missing
+# from the database would be analysed with guessed flags, so it is an error.
+optional='^(alignment|cli|network)/'
+files=()
+while IFS= read -r file; do
+  if grep -qF "\"file\": \"$root/$file\"" "$database"; then
+    files+=("$file")
+  elif [[ ! $file =~ $optional ]]; then
     echo "analyze: $file is not in $database (is it built in this configuration?)" >&2
     exit 2
   fi
-done
+done < <(git ls-files '*.cpp' | LC_ALL=C sort)
+if [[ ${#files[@]} -eq 0 ]]; then
+  echo "analyze: no sources found under $root" >&2
+  exit 2
+fi
 
 log_dir="$build_dir/analyze-logs"
 rm -rf "$log_dir"
@@ -72,7 +79,13 @@ analyze_one() {
   local status=0
   case "$tool" in
     clang-tidy)
-      "$clang_tidy" -p "$build_dir" --quiet --warnings-as-errors='*' "$root/$file" \
+      # The test frameworks' registration macros make statics whose
+      # constructors may throw; in a test binary that is intended.
+      local extra=()
+      case "$file" in
+        *_test.cpp | tests/* | bench/* | fuzz/*) extra=(--checks=-cert-err58-cpp) ;;
+      esac
+      "$clang_tidy" -p "$build_dir" --quiet --warnings-as-errors='*' "${extra[@]}" "$root/$file" \
         >"$log" 2>&1 || status=$?
       ;;
     cppcheck)
@@ -88,14 +101,17 @@ analyze_one() {
 export -f analyze_one
 export root build_dir log_dir clang_tidy cppcheck
 
+is_test() { [[ $1 == *_test.cpp || $1 == tests/* || $1 == bench/* || $1 == fuzz/* ]]; }
 for file in "${files[@]}"; do
-  printf 'clang-tidy\0%s\0cppcheck\0%s\0' "$file" "$file"
+  printf 'clang-tidy\0%s\0' "$file"
+  is_test "$file" || printf 'cppcheck\0%s\0' "$file"
 done | xargs -0 -n 2 -P "$jobs" bash -c 'analyze_one "$1" "$2"' _
 
 passed=0
 failed=0
 for tool in clang-tidy cppcheck; do
   for file in "${files[@]}"; do
+    [[ $tool == cppcheck ]] && is_test "$file" && continue
     log="$log_dir/$tool-${file//\//_}.log"
     if [[ -f "$log.ok" ]]; then
       passed=$((passed + 1))
