@@ -80,10 +80,12 @@ analyze_one() {
   case "$tool" in
     clang-tidy)
       # The test frameworks' registration macros make statics whose
-      # constructors may throw; in a test binary that is intended.
+      # constructors may throw, and a benchmark's loop variable is never
+      # read; in a test or benchmark binary both are intended.
       local extra=()
       case "$file" in
-        *_test.cpp | tests/* | bench/* | fuzz/*) extra=(--checks=-cert-err58-cpp) ;;
+        bench/*) extra=(--checks=-cert-err58-cpp,-clang-analyzer-deadcode.DeadStores) ;;
+        *_test.cpp | tests/* | fuzz/*) extra=(--checks=-cert-err58-cpp) ;;
       esac
       "$clang_tidy" -p "$build_dir" --quiet --warnings-as-errors='*' "${extra[@]}" "$root/$file" \
         >"$log" 2>&1 || status=$?
