@@ -1,27 +1,23 @@
 #pragma once
 // The operator's console: prompts and messages out, answer lines in. Every
-// operation is checked; a failure is fatal. A break typed at the console (a
-// raised break flag) ends the run at the next console operation, also while
-// the program waits for an answer.
+// operation is checked; a failure is fatal. A break or a termination request
+// ends the run at the next console operation, also while the program waits
+// for an answer. Where the device does not show what is typed (answers from
+// a pipe or a file), the console writes each answer after its prompt, so
+// that the transcript reads as on a terminal.
 
-#include <csignal>
 #include <string>
 #include <string_view>
+
+#include "base/stop_request.h"
 
 namespace vek {
 
 class ConsoleDevice;
 
-/// Thrown by the console when the operator has asked for a break; the run
-/// ends with kBreakExitCode.
-struct BreakRequested {};
-
-inline constexpr int kBreakExitCode = 255;
-
 class Console {
  public:
-  /// `breakFlag` may be null (no break source).
-  Console(ConsoleDevice& device, const volatile std::sig_atomic_t* breakFlag);
+  Console(ConsoleDevice& device, const StopRequest& stop);
 
   /// Writes text without a line end.
   void Write(std::string_view text);
@@ -32,11 +28,10 @@ class Console {
   std::string Ask(std::string_view prompt);
 
  private:
-  void CheckBreak() const;
   [[noreturn]] void Fail(int error, std::string_view operation) const;
 
   ConsoleDevice& device_;
-  const volatile std::sig_atomic_t* breakFlag_;
+  StopRequest stop_;
 };
 
 }  // namespace vek

@@ -8,8 +8,8 @@
 
 namespace vek {
 
-FdConsoleDevice::FdConsoleDevice(int inFd, int outFd, const volatile std::sig_atomic_t* breakFlag)
-    : inFd_(inFd), outFd_(outFd), breakFlag_(breakFlag) {}
+FdConsoleDevice::FdConsoleDevice(int inFd, int outFd, const StopRequest& stop)
+    : inFd_(inFd), outFd_(outFd), stop_(stop), inputIsTerminal_(inFd >= 0 && ::isatty(inFd) == 1) {}
 
 int FdConsoleDevice::Write(std::string_view text) {
   std::size_t done = 0;
@@ -37,7 +37,7 @@ int FdConsoleDevice::ReadLine(std::string& line) {
       pending_.append(buffer, static_cast<std::size_t>(n));
     } else if (n == 0) {
       atEnd_ = true;
-    } else if (errno != EINTR || (breakFlag_ != nullptr && *breakFlag_ != 0)) {
+    } else if (errno != EINTR || stop_.Raised()) {
       return errno;
     }
   }

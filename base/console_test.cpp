@@ -16,7 +16,7 @@ namespace {
 
 TEST(Console, WritesLinesAndReadsAnswersWithBlanksKept) {
   MemoryConsoleDevice device("  my file.chr \nsecond\r\nlast without line end");
-  Console console(device, nullptr);
+  Console console(device, {});
   console.Write("label: ");
   console.WriteLine("text");
   console.WriteLine();
@@ -36,7 +36,7 @@ TEST(Console, WritesLinesAndReadsAnswersWithBlanksKept) {
 TEST(Console, RaisedBreakFlagEndsAtTheNextOperation) {
   volatile std::sig_atomic_t flag = 0;
   MemoryConsoleDevice device("answer\n");
-  Console console(device, &flag);
+  Console console(device, StopRequest{&flag});
   console.WriteLine("before");
   flag = 1;
   EXPECT_THROW(console.WriteLine("after"), BreakRequested);
@@ -47,7 +47,7 @@ TEST(Console, RaisedBreakFlagEndsAtTheNextOperation) {
 TEST(Console, FailedWritesReportTheDevicesErrorNumber) {
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  FdConsoleDevice full(-1, fd, nullptr);
+  FdConsoleDevice full(-1, fd, {});
   MemoryConsoleDevice broken;
   broken.writeError = EPIPE;
   struct Case {
@@ -58,7 +58,7 @@ TEST(Console, FailedWritesReportTheDevicesErrorNumber) {
       {broken, "Runtime error 32: cannot write to console: Broken pipe"},
   };
   for (const Case& c : cases) {
-    Console console(c.device, nullptr);
+    Console console(c.device, {});
     try {
       console.WriteLine("x");
       FAIL() << c.report;
@@ -75,7 +75,7 @@ TEST(FdConsoleDevice, ReadsLinesAcrossReadsAndAClosedInput) {
   ASSERT_EQ(::write(fds[1], "one\ntw", 6), 6);
   ASSERT_EQ(::write(fds[1], "o\nlast", 6), 6);
   ::close(fds[1]);
-  FdConsoleDevice device(fds[0], -1, nullptr);
+  FdConsoleDevice device(fds[0], -1, {});
   std::string line;
   for (const char* expected : {"one", "two", "last"}) {
     ASSERT_EQ(device.ReadLine(line), 0);
@@ -84,7 +84,7 @@ TEST(FdConsoleDevice, ReadsLinesAcrossReadsAndAClosedInput) {
   EXPECT_EQ(device.ReadLine(line), kEndOfInput);
   ::close(fds[0]);
 
-  FdConsoleDevice closed(::open("/dev/null", O_WRONLY | O_CLOEXEC), -1, nullptr);
+  FdConsoleDevice closed(::open("/dev/null", O_WRONLY | O_CLOEXEC), -1, {});
   EXPECT_EQ(closed.ReadLine(line), EBADF);
 }
 
@@ -106,8 +106,8 @@ TEST(Console, BreakWhileWaitingForAnAnswer) {
   timer.it_value.tv_usec = 50 * 1000;
   ::setitimer(ITIMER_REAL, &timer, nullptr);
   {
-    FdConsoleDevice device(fds[0], -1, &alarmBreak);
-    Console console(device, &alarmBreak);
+    FdConsoleDevice device(fds[0], -1, StopRequest{&alarmBreak});
+    Console console(device, StopRequest{&alarmBreak});
     EXPECT_THROW(console.Ask(""), BreakRequested);
   }
   ::sigaction(SIGALRM, &previous, nullptr);

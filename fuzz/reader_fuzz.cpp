@@ -27,7 +27,7 @@ struct Outcome {
 Outcome Read(const vek::BuildProfile& profile, const vek::test::ScratchDir& dir,
              std::size_t blockSize) {
   vek::MemoryConsoleDevice device;
-  vek::Console console(device, nullptr);
+  vek::Console console(device, {});
   vek::ResultsFile results(dir.fd(), "out.txt");
   vek::SequenceTable table;
   vek::ClearSequenceTable(table);

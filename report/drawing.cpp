@@ -107,15 +107,21 @@ std::string TreeHeader(std::int64_t number, std::int64_t treeCount) {
   return "    * Tree #" + RightAligned(number, 4) + " of" + RightAligned(treeCount, 4) + ".";
 }
 
-void DrawTrees(const BuildProfile& profile, const TreeList& trees, std::int64_t treeCount,
+// The list is changed in place through its nodes (each tree is oriented
+// before it is drawn), which a const list would hide.
+// cppcheck-suppress constParameter
+void DrawTrees(const BuildProfile& profile, TreeList& trees, std::int64_t treeCount,
                const SequenceTable& table, const RunFigures& figures, const DrawingTables& work,
-               ResultsFile& results, int directoryFd) {
+               const DrawingOutput& output) {
   const int seqCount = figures.seqCount;
+  ResultsFile& results = output.results;
   std::int64_t number = 0;
-  for (const TreeNode* node = trees.empty() ? nullptr : trees.head(); node != nullptr;
+  for (TreeNode* node = trees.empty() ? nullptr : trees.head(); node != nullptr;
        node = node->next) {
+    output.stop.CheckTermination();
+    OrientTree(seqCount, node->edges, work.visited, work.orientedEdges);
     const DrawingExtent extent =
-        DrawTree(profile, node->edges, seqCount, work.levels, work.grid, directoryFd);
+        DrawTree(profile, node->edges, seqCount, work.levels, work.grid, output.directoryFd);
 
     ++number;
     results.WriteLine(TreeHeader(number, treeCount));

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/stop_request.h"
 #include "profiles/build_profile.h"
 #include "report/drawing_grid.h"
+#include "report/orientation.h"
 #include "search/tree_list.h"
 
 namespace vek {
@@ -17,21 +19,33 @@ class ResultsFile;
 class SequenceTable;
 struct RunFigures;
 
-/// The tables the drawing works in, tree after tree: it sets the levels,
-/// fills the grid and refills the counts; after the last tree they hold that
-/// tree's values.
+/// The tables the drawing works in, tree after tree: it orients the tree
+/// through the flags and the oriented edges, sets the levels, fills the grid
+/// and refills the counts; after the last tree they hold that tree's values.
 struct DrawingTables {
+  VisitedFlags& visited;
+  EdgeSet& orientedEdges;
   NodeLevel& levels;
   DrawingGrid& grid;
   MutationCounts& counts;
 };
 
-/// Writes, for each oriented tree of `trees` in list order, its header
-/// ("of `treeCount`"), its drawing and its distribution over the sequences of
-/// `table`. The temporary drawing file is made in `directoryFd`.
-void DrawTrees(const BuildProfile& profile, const TreeList& trees, std::int64_t treeCount,
+/// Where the drawings go: the results file, the directory of the temporary
+/// drawing file, and the request that may end the run before a tree.
+struct DrawingOutput {
+  ResultsFile& results;
+  int directoryFd;
+  StopRequest stop;
+};
+
+/// Writes, for each tree of `trees` in list order, its header ("of
+/// `treeCount`"), its drawing and its distribution over the sequences of
+/// `table`. Each tree is oriented (OrientTree) just before it is drawn, so
+/// that the first drawing follows the search at once. A termination request
+/// ends the run before the next tree, with no temporary file left.
+void DrawTrees(const BuildProfile& profile, TreeList& trees, std::int64_t treeCount,
                const SequenceTable& table, const RunFigures& figures, const DrawingTables& work,
-               ResultsFile& results, int directoryFd);
+               const DrawingOutput& output);
 
 /// The part of the grid that one drawing uses.
 struct DrawingExtent {

@@ -173,6 +173,8 @@ struct DrawingFixture {
   RunFigures figures;
   TreeList trees;
   std::int64_t treeCount = 0;
+  VisitedFlags visited;
+  EdgeSet orientedEdges;
   NodeLevel levels;
   DrawingGrid grid;
   MutationCounts counts;
@@ -199,7 +201,9 @@ std::unique_ptr<DrawingFixture> MakeTables(const std::vector<std::string>& rows,
 void DrawAll(const BuildProfile& profile, DrawingFixture& tables, ResultsFile& results,
              int directoryFd) {
   DrawTrees(profile, tables.trees, tables.treeCount, tables.sequences, tables.figures,
-            DrawingTables{tables.levels, tables.grid, tables.counts}, results, directoryFd);
+            DrawingTables{tables.visited, tables.orientedEdges, tables.levels, tables.grid,
+                          tables.counts},
+            DrawingOutput{results, directoryFd, {}});
 }
 
 /// What the distribution writer makes of `counts`, whatever its layout.

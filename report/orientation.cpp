@@ -33,15 +33,19 @@ void OrientFrom(int node, EdgeSet& edges, int seqCount, VisitedFlags& visited,
 // cppcheck-suppress constParameter
 void OrientTrees(int seqCount, TreeList& trees, VisitedFlags& visited, EdgeSet& orientedEdges,
                  std::int64_t& treeCount) {
-  CheckIndex(seqCount, 0, kMaxSeqLimit, "seqCount");
   for (TreeNode* node = trees.empty() ? nullptr : trees.head(); node != nullptr;
        node = node->next) {
-    std::int16_t recordedCount = 0;
     ++treeCount;
-    visited.Clear(seqCount);
-    OrientFrom(1, node->edges, seqCount, visited, orientedEdges, recordedCount);
-    for (int e = 1; e <= seqCount - 1; ++e) node->edges[e] = orientedEdges[e];
+    OrientTree(seqCount, node->edges, visited, orientedEdges);
   }
+}
+
+void OrientTree(int seqCount, EdgeSet& edges, VisitedFlags& visited, EdgeSet& orientedEdges) {
+  CheckIndex(seqCount, 0, kMaxSeqLimit, "seqCount");
+  std::int16_t recordedCount = 0;
+  visited.Clear(seqCount);
+  OrientFrom(1, edges, seqCount, visited, orientedEdges, recordedCount);
+  for (int e = 1; e <= seqCount - 1; ++e) edges[e] = orientedEdges[e];
 }
 
 }  // namespace vek

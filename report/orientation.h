@@ -26,6 +26,11 @@ class VisitedFlags {
 };
 
 
+/// Orients one tree of `seqCount` sequences in place: rooted at sequence 1,
+/// its edges (parent, child) in depth-first preorder, the children of a node
+/// in the order their edges stood.
+void OrientTree(int seqCount, EdgeSet& edges, VisitedFlags& visited, EdgeSet& orientedEdges);
+
 /// Orients every tree of `trees` in place and adds 1 to `treeCount` per tree.
 void OrientTrees(int seqCount, TreeList& trees, VisitedFlags& visited, EdgeSet& orientedEdges,
                  std::int64_t& treeCount);

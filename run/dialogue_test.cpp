@@ -113,7 +113,7 @@ TEST(SettleFileNames, OutcomeTableForBothPrograms) {
         dir.Write("vek.out", "old");
       }
       MemoryConsoleDevice device(c.typed);
-      Console console(device, nullptr);
+      Console console(device, {});
       FileNames names = SettleFileNames(*profile, c.arguments, console, dir.fd());
       EXPECT_EQ(device.output(), WithTail(c.console, *profile));
       EXPECT_EQ(names.proceed, c.proceed);
@@ -135,7 +135,7 @@ TEST(SettleFileNames, OutcomeTableForBothPrograms) {
 TEST(SettleFileNames, EndOfInputAtAPromptIsFatal) {
   ScratchDir dir;
   MemoryConsoleDevice device("");
-  Console console(device, nullptr);
+  Console console(device, {});
   try {
     SettleFileNames(kVek6Win, {}, console, dir.fd());
     FAIL() << "no error";
@@ -159,7 +159,7 @@ TEST(SettleFileNames, ResultsNameDenotingTheSequenceFileIsRefused) {
                                              {dir.PathOf("seq.chr"), "seq.chr", "-o"}}) {
     SCOPED_TRACE(arguments[1]);
     MemoryConsoleDevice device("y\n");
-    Console console(device, nullptr);
+    Console console(device, {});
     FileNames names = SettleFileNames(kVek5, arguments, console, dir.fd());
     EXPECT_FALSE(names.proceed);
     EXPECT_EQ(device.output(), "Results file `" + arguments[1] + "` is the input file `" + arguments[0] +

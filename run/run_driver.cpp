@@ -90,14 +90,16 @@ int RunPhases(const BuildProfile& profile, const RunEnvironment& environment, Co
 
   FindMinimalTrees(tables->distances, tables->figures.seqCount, tables->minimalSum, tables->trees,
                    results);
-  tables->treeCount = 0;
-  OrientTrees(tables->figures.seqCount, tables->trees, tables->visited, tables->orientedEdges,
-              tables->treeCount);
+  // Every header names the number of trees, which the list knows; each tree
+  // is oriented as it is drawn, so that a long list's first drawing follows
+  // the search at once.
+  tables->treeCount = tables->trees.size();
 
   WriteTreesTitle(results);
   DrawTrees(profile, tables->trees, tables->treeCount, tables->sequences, tables->figures,
-            DrawingTables{tables->levels, tables->grid, tables->counts}, results,
-            environment.directoryFd);
+            DrawingTables{tables->visited, tables->orientedEdges, tables->levels, tables->grid,
+                          tables->counts},
+            DrawingOutput{results, environment.directoryFd, environment.stop});
   tables->trees.ClearTrees();
   results.Close();
 
@@ -116,7 +118,7 @@ int Report(const FatalError& error, ConsoleDevice& errors) {
 }  // namespace
 
 int RunProgram(const BuildProfile& profile, const RunEnvironment& environment) {
-  Console console(environment.console, environment.breakFlag);
+  Console console(environment.console, environment.stop);
   try {
     FileNames names =
         SettleFileNames(profile, environment.arguments, console, environment.directoryFd);
@@ -131,34 +133,46 @@ int RunProgram(const BuildProfile& profile, const RunEnvironment& environment) {
     return Report(FatalError(kMemoryExhausted, "memory exhausted"), environment.errors);
   } catch (const BreakRequested&) {
     return kBreakExitCode;
+  } catch (const TerminationRequested&) {
+    return kTerminatedExitCode;
   }
 }
 
 namespace {
 
-// Set by the SIGINT handler, read by the console at each operation. A signal
-// handler can reach nothing else, so this one flag is process-wide.
+// Set by the signal handlers, read where the run may stop. A signal handler
+// can reach nothing else, so these two flags are process-wide.
 volatile std::sig_atomic_t breakRequested = 0;
+volatile std::sig_atomic_t terminationRequested = 0;
 
 extern "C" void OnBreak(int /*signal*/) { breakRequested = 1; }
+extern "C" void OnTermination(int /*signal*/) { terminationRequested = 1; }
 
-void InstallBreakHandler() {
+void InstallSignalHandlers() {
   struct sigaction action {};
-  action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a break interrupts a waiting read
+  action.sa_flags = 0;  // no SA_RESTART: a request interrupts a waiting read
+  action.sa_handler = OnBreak;
   ::sigaction(SIGINT, &action, nullptr);
-  // A console or results pipe that closes is a failed write, reported as
-  // such, rather than a silent death. The previous disposition is not kept.
+  // The console closing (a terminal hanging up) is a break like Ctrl+C: the
+  // run ends at its next console operation with its results file whole.
+  ::sigaction(SIGHUP, &action, nullptr);
+  action.sa_handler = OnTermination;
+  ::sigaction(SIGTERM, &action, nullptr);
+  // A console or results pipe that closes, or a results file that reaches
+  // the file-size limit, is a failed write, reported as such, rather than a
+  // silent death. The previous dispositions are not kept.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 }
 
 }  // namespace
 
 int RunMain(const BuildProfile& profile, int argc, char** argv) {
-  InstallBreakHandler();
-  FdConsoleDevice console(STDIN_FILENO, STDOUT_FILENO, &breakRequested);
-  FdConsoleDevice errors(-1, STDERR_FILENO, nullptr);
+  InstallSignalHandlers();
+  const StopRequest stop{&breakRequested, &terminationRequested};
+  FdConsoleDevice console(STDIN_FILENO, STDOUT_FILENO, stop);
+  FdConsoleDevice errors(-1, STDERR_FILENO, {});
   SystemClock clock;
   RunEnvironment environment{
       .arguments = std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
@@ -166,7 +180,7 @@ int RunMain(const BuildProfile& profile, int argc, char** argv) {
       .errors = errors,
       .clock = clock,
       .directoryFd = AT_FDCWD,
-      .breakFlag = &breakRequested,
+      .stop = stop,
   };
   return RunProgram(profile, environment);
 }

@@ -152,7 +152,7 @@ TEST_P(RunDriver, BreakBeforeTheFirstConsoleOperationEndsWith255) {
                              .errors = errors,
                              .clock = clock,
                              .directoryFd = dir.fd(),
-                             .breakFlag = &flag};
+                             .stop = StopRequest{&flag}};
   EXPECT_EQ(RunProgram(profile(), environment), kBreakExitCode);
   EXPECT_EQ(console.output(), "");
   EXPECT_TRUE(dir.Entries().empty());

@@ -37,7 +37,7 @@ TEST(WriteTimeStamp, Lines) {
     clock.date = c.date;
     clock.time = c.time;
     MemoryConsoleDevice device;
-    Console console(device, nullptr);
+    Console console(device, {});
     WriteTimeStamp(console, clock);
     EXPECT_EQ(device.output(), c.line);
   }
@@ -63,7 +63,7 @@ class OrderCheckingClock : public Clock {
 
 TEST(WriteTimeStamp, WritesTheDateBeforeReadingTheClock) {
   MemoryConsoleDevice device;
-  Console console(device, nullptr);
+  Console console(device, {});
   OrderCheckingClock clock(device);
   WriteTimeStamp(console, clock);
   EXPECT_EQ(device.output(), "Date = Friday, 3/7/1997; Time = 00:00:00.01\n");
@@ -73,7 +73,7 @@ TEST(WriteTimeStamp, DayOutsideTheWeekIsAnIndexError) {
   test::PinnedClock clock;
   clock.date.dayOfWeek = 7;
   MemoryConsoleDevice device;
-  Console console(device, nullptr);
+  Console console(device, {});
   try {
     WriteTimeStamp(console, clock);
     FAIL();

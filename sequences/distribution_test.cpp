@@ -90,7 +90,7 @@ TEST(DistributionTest, GapsAndUndeterminedBasesReadFromAFileNeverCount) {
     ClearSequenceTable(table);
     RunFigures figures;
     MemoryConsoleDevice device;
-    Console console(device, nullptr);
+    Console console(device, {});
     CaptureResults(dir, [&](ResultsFile& file) {
       ASSERT_EQ(ReadSequences(*profile, SequenceFileName{dir.fd(), "seq.chr"}, table, figures, ReaderOutput{file, console}),
                 ReadOutcome::kAccepted);

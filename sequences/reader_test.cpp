@@ -260,7 +260,7 @@ TEST(SequenceReaderTest, ReadsByTheProfilesRulesAtEveryBlockSize) {
       ClearSequenceTable(table);
       RunFigures figures{99, 99, 99};
       MemoryConsoleDevice device;
-      Console console(device, nullptr);
+      Console console(device, {});
       ReadOutcome outcome = ReadOutcome::kAccepted;
       const int descriptorsBefore = OpenDescriptors();
       std::string results = CaptureResults(dir, [&](ResultsFile& file) {
@@ -326,7 +326,7 @@ TEST(SequenceReaderTest, WritesTheRunParametersBlockExactly) {
     ClearSequenceTable(table);
     RunFigures figures;
     MemoryConsoleDevice device;
-    Console console(device, nullptr);
+    Console console(device, {});
     std::string results = CaptureResults(dir, [&](ResultsFile& file) {
       EXPECT_EQ(ReadSequences(*c.profile, SequenceFileName{dir.fd(), kName}, table, figures, ReaderOutput{file, console}),
                 ReadOutcome::kAccepted);
@@ -355,7 +355,7 @@ TEST(SequenceReaderTest, UsesTheNameWhole) {
     ClearSequenceTable(table);
     RunFigures figures;
     MemoryConsoleDevice device;
-    Console console(device, nullptr);
+    Console console(device, {});
     // An absolute name must not need the directory: hand it no valid one.
     const int directoryFd = given == name ? dir.fd() : -1;
     std::string results = CaptureResults(dir, [&](ResultsFile& file) {
@@ -392,7 +392,7 @@ TEST(SequenceReaderTest, FailedOpenOrReadIsFatalAndClosesTheFile) {
       ClearSequenceTable(table);
       RunFigures figures;
       MemoryConsoleDevice device;
-      Console console(device, nullptr);
+      Console console(device, {});
       const int descriptorsBefore = OpenDescriptors();
       std::string results = CaptureResults(dir, [&](ResultsFile& file) {
         try {

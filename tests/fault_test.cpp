@@ -331,3 +331,108 @@ TEST(Faults, AstronomicallyManyTreesEndWithMemoryExhausted) {
 
 }  // namespace
 }  // namespace vek::test
+
+namespace vek::test {
+namespace {
+
+// Seven sequences at one common distance: 16807 trees to draw, time enough
+// for a signal to arrive while they are written.
+constexpr const char* kSevenTied =
+    "CAAAAAA\r\nACAAAAA\r\nAACAAAA\r\nAAACAAA\r\nAAAACAA\r\nAAAAACA\r\nAAAAAAC\r\n";
+
+// A termination request ends the run before the next tree: the results file
+// keeps every line written, up to the end of the last tree drawn, and no
+// temporary drawing file is left; at a prompt it ends the run at once.
+TEST(Faults, TerminationRequestAtAPromptAndDuringALongRun) {
+  for (const std::string program : kPrograms) {
+    SCOPED_TRACE(program);
+    ScratchDir good;
+    good.Write("tie.chr", kSevenTied);
+    ASSERT_EQ(RunProcess(ProgramPath(program), {"tie.chr", "tie.out"}, good.path(), "").exitCode, 0);
+    const std::string complete = good.Read("tie.out");
+
+    ScratchDir dir;
+    dir.Write("tie.chr", kSevenTied);
+    ProcessOptions options;
+    options.directory = dir.path();
+    {
+      ChildProcess child(ProgramPath(program), {"tie.chr"}, options);
+      ASSERT_TRUE(child.WaitForOutput("Output results file name =? "));
+      child.Signal(SIGTERM);
+      ProcessResult run = child.Finish();
+      EXPECT_EQ(run.exitCode, 143);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"tie.chr"});
+    }
+    ChildProcess child(ProgramPath(program), {"tie.chr", "tie.out"}, options);
+    ASSERT_TRUE(child.WaitForLine("Started at: "));
+    child.Signal(SIGTERM);
+    ProcessResult run = child.Finish();
+    EXPECT_EQ(run.exitCode, 143);
+    EXPECT_EQ(MaskStamps(run.out), StartLines(program));  // no end stamp
+    EXPECT_EQ(run.err, "");
+    const std::string kept = dir.Read("tie.out");
+    EXPECT_LT(kept.size(), complete.size());
+    EXPECT_EQ(kept, complete.substr(0, kept.size()));
+    // It stops between two trees: right before a tree's header.
+    EXPECT_EQ(complete.compare(kept.size(), 12, "    * Tree #"), 0);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"tie.chr", "tie.out"}));
+  }
+}
+
+// The console closing is a break: at a prompt the run ends with 255; during
+// a run it goes on to its next console operation, the end stamp, so the
+// results file is whole, and no temporary file is left.
+TEST(Faults, ConsoleClosingIsABreak) {
+  for (const std::string program : kPrograms) {
+    SCOPED_TRACE(program);
+    ScratchDir dir;
+    dir.Write("tie.chr", kSevenTied);
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.pseudoTerminal = true;
+    {
+      ChildProcess child(ProgramPath(program), {}, options);
+      ASSERT_TRUE(child.WaitForOutput("Input sequence file name =? "));
+      child.CloseTerminal();
+      EXPECT_EQ(child.Finish().exitCode, 255);
+      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"tie.chr"});
+    }
+    ChildProcess child(ProgramPath(program), {"tie.chr", "tie.out"}, options);
+    ASSERT_TRUE(child.WaitForLine("Started at: "));
+    child.CloseTerminal();
+    ProcessResult run = child.Finish();
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(run.err, "");
+    const std::string kept = dir.Read("tie.out");
+    EXPECT_NE(kept.find("    * Tree #16807 of16807."), std::string::npos);
+    EXPECT_EQ(kept.substr(kept.size() - 6), "\r\n\r\n\r\n");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"tie.chr", "tie.out"}));
+  }
+}
+
+// On a terminal the operator's typing shows the answers; the program writes
+// them itself only when they come from a pipe.
+TEST(Faults, AnswersAreShownOnceOnATerminal) {
+  ScratchDir dir;
+  dir.Write("vek.chr", "ACGT\r\nACGA\r\n");
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.pseudoTerminal = true;
+  ChildProcess child(ProgramPath("vek5"), {}, options);
+  ASSERT_TRUE(child.WaitForOutput("Input sequence file name =? ([Enter] = `vek.chr`) "));
+  child.WriteInput("\n");
+  ASSERT_TRUE(child.WaitForOutput("Output results file name =? ([Enter] = `vek.out`) "));
+  child.WriteInput("r.out\n");
+  ASSERT_TRUE(child.WaitForLine("Ended at:   "));
+  ProcessResult run = child.Finish();
+  EXPECT_EQ(run.exitCode, 0);
+  // The terminal echoes "r.out" and ends lines with CR LF.
+  EXPECT_EQ(MaskStamps(run.out),
+            "Input sequence file name =? ([Enter] = `vek.chr`) \r\n"
+            "Output results file name =? ([Enter] = `vek.out`) r.out\r\n"
+            "Started at: <stamp>\r\nEnded at:   <stamp>\r\n");
+}
+
+}  // namespace
+}  // namespace vek::test

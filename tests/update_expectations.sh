@@ -5,7 +5,7 @@
 # Usage: tests/update_expectations.sh [BUILD_DIR] [CASE...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || mapfile -t cases < <(ls "$root/tests/cases")

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,16 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
       ::pipe2(errPipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  int terminal = -1;
+  std::string terminalName;
+  if (options.pseudoTerminal) {
+    terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    terminalName = ::ptsname(terminal);
+    terminal_ = true;
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -33,12 +44,21 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   if (pid_ == 0) {
     if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
     if (options.removeDirectory && ::rmdir(options.directory.c_str()) != 0) ::_exit(126);
-    if (options.closeInput) {
+    if (options.pseudoTerminal) {
+      // A session of its own, with the terminal as its controlling one.
+      if (::setsid() < 0) ::_exit(126);
+      const int slave = ::open(terminalName.c_str(), O_RDWR);
+      if (slave < 0) ::_exit(126);
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+    } else if (options.closeInput) {
       ::close(0);
     } else {
       ::dup2(inPipe[0], 0);
     }
-    if (!options.outputPath.empty()) {
+    if (options.pseudoTerminal) {
+      // Standard output is the terminal already.
+    } else if (!options.outputPath.empty()) {
       int fd = ::open(options.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0) ::_exit(126);
       ::dup2(fd, 1);
@@ -46,9 +66,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
       ::dup2(outPipe[1], 1);
     }
     ::dup2(errPipe[1], 2);
-    ::signal(SIGPIPE, SIG_DFL);
+    static_cast<void>(::signal(SIGPIPE, SIG_DFL));
+    static_cast<void>(::signal(SIGXFSZ, SIG_DFL));
     if (options.fileSizeLimit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                    static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -64,9 +84,24 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   ::close(inPipe[0]);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
-  in_ = inPipe[1];
-  out_ = outPipe[0];
   err_ = errPipe[0];
+  if (terminal >= 0) {
+    ::close(inPipe[1]);
+    ::close(outPipe[0]);
+    in_ = terminal;
+    out_ = ::dup(terminal);
+  } else {
+    in_ = inPipe[1];
+    out_ = outPipe[0];
+  }
+}
+
+void ChildProcess::CloseTerminal() {
+  // Both descriptors of the terminal's master side must go for the hang-up.
+  if (in_ >= 0) ::close(in_);
+  if (out_ >= 0) ::close(out_);
+  in_ = -1;
+  out_ = -1;
 }
 
 ChildProcess::~ChildProcess() {
@@ -86,6 +121,8 @@ void ChildProcess::WriteInput(const std::string& text) {
 }
 
 void ChildProcess::CloseInput() {
+  // On a terminal, the input is the output's other side: it stays open.
+  if (terminal_ && out_ >= 0) return;
   if (in_ >= 0) ::close(in_);
   in_ = -1;
 }

@@ -19,9 +19,13 @@ struct ProcessOptions {
   std::string directory = ".";  ///< working directory of the child
   bool closeInput = false;      ///< start with standard input closed
   std::string outputPath;       ///< standard output to this file instead of a pipe
-  long fileSizeLimit = -1;      ///< RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+  long fileSizeLimit = -1;      ///< RLIMIT_FSIZE in bytes; SIGXFSZ keeps its default disposition
   bool removeDirectory = false; ///< remove the (empty) working directory before the program starts
   long addressSpaceLimit = -1;  ///< RLIMIT_AS in bytes
+  /// Standard input and output on a pseudo-terminal that is the child's
+  /// controlling terminal (standard error stays a pipe); closing it
+  /// (CloseTerminal) hangs the terminal up as closing a window does.
+  bool pseudoTerminal = false;
 };
 
 /// One running child.
@@ -35,6 +39,8 @@ class ChildProcess {
 
   void WriteInput(const std::string& text);
   void CloseInput();
+  /// Hangs up the pseudo-terminal: the child's session gets SIGHUP.
+  void CloseTerminal();
   /// Collects output until standard output contains `text`; false after the
   /// timeout or when the child has closed its output.
   bool WaitForOutput(const std::string& text, int timeoutMs = 10000);
@@ -51,6 +57,7 @@ class ChildProcess {
   int in_ = -1;
   int out_ = -1;
   int err_ = -1;
+  bool terminal_ = false;
   ProcessResult result_;
 };
 
