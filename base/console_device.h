@@ -63,7 +63,9 @@ class MemoryConsoleDevice : public ConsoleDevice {
 
   const std::string& output() const { return output_; }
   /// The answers not read yet.
-  std::string_view unread() const { return std::string_view(input_).substr(next_ <= input_.size() ? next_ : input_.size()); }
+  std::string_view unread() const {
+    return std::string_view(input_).substr(next_ <= input_.size() ? next_ : input_.size());
+  }
   int writeError = 0;
   bool showsAnswers = true;
 

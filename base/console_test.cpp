@@ -103,7 +103,7 @@ TEST(Console, BreakWhileWaitingForAnAnswer) {
   ASSERT_EQ(::sigaction(SIGALRM, &action, &previous), 0);
   alarmBreak = 0;
   itimerval timer{};
-  timer.it_value.tv_usec = 50 * 1000;
+  timer.it_value.tv_usec = 50000;
   ::setitimer(ITIMER_REAL, &timer, nullptr);
   {
     FdConsoleDevice device(fds[0], -1, StopRequest{&alarmBreak});

@@ -16,8 +16,7 @@ namespace vek {
 int TryOpenAt(int directoryFd, const std::string& name, int flags, mode_t mode = 0);
 
 /// TryOpenAt, or a FatalError "what: reason".
-int OpenAt(int directoryFd, const std::string& name, int flags, mode_t mode,
-           std::string_view what);
+int OpenAt(int directoryFd, const std::string& name, int flags, mode_t mode, std::string_view what);
 
 /// Writes all of `data`, adding the bytes written to `done`; 0, or the error
 /// number of the write that failed.

@@ -63,8 +63,9 @@ TEST(ResultsFile, FailuresAreFatalWithTheOsErrorNumber) {
     FAIL();
   } catch (const FatalError& error) {
     EXPECT_EQ(error.number(), ENOENT);
-    EXPECT_EQ(error.Report(),
-              "Runtime error 2: cannot create results file `no/such/dir/out`: No such file or directory");
+    EXPECT_EQ(
+        error.Report(),
+        "Runtime error 2: cannot create results file `no/such/dir/out`: No such file or directory");
   }
   ::mkdirat(dir.fd(), "adir", 0700);
   try {

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     .errors = errors,
                                     .clock = clock,
                                     .directoryFd = dir.fd(),
-                                    .treeMemoryLimit = 256 * 1024};
+                                    .treeMemoryLimit = std::int64_t{256} * 1024};
     int code = vek::RunProgram(*profile, environment);
     if (code != 0 && code != vek::kMemoryExhausted) std::abort();
     if (dir.Entries().size() != 2) std::abort();  // in.chr and out.txt, no temporary file

@@ -14,22 +14,22 @@
 #include <utility>
 #include <vector>
 
-#include "report/drawing_file.h"
-#include "report/tree_distribution.h"
 #include "base/fatal_error.h"
 #include "base/results_file.h"
+#include "report/drawing_file.h"
+#include "report/tree_distribution.h"
 #include "search/tree_list.h"
+#include "sequences/distribution.h"
 #include "sequences/mutation_counts.h"
 #include "sequences/sequence_table.h"
-#include "sequences/distribution.h"
 #include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
 
 using test::Crlf;
-using test::ScratchDir;
 using test::Edges;
+using test::ScratchDir;
 using Rows = std::vector<std::string>;
 
 using test::MakeEdgeSet;
@@ -71,7 +71,8 @@ TEST(DrawingFileText, HoldsOneLinePerLeafWithBranchesIndentedToTheirParent) {
             "  --- 3\r\n\r\n\r\n"
             "  --- 4--- 7");
   const std::vector<int> expected = {1, 2, 2, 2, 3, 3, 3};
-  for (int s = 1; s <= 7; ++s) EXPECT_EQ(levels.At(s), expected[static_cast<std::size_t>(s - 1)]) << s;
+  for (int s = 1; s <= 7; ++s)
+    EXPECT_EQ(levels.At(s), expected[static_cast<std::size_t>(s - 1)]) << s;
 
   EXPECT_EQ(DrawingFileText(MakeEdgeSet({{1, 2}}), 2, levels), " 1--- 2");
   // Two-digit numbers fill both columns; a branch of level 10 is indented 47.
@@ -122,35 +123,63 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"SevenSequences", &kVek6Win, 7, kSevenSequenceTree, kSevenSequenceRows},
         DrawingCase{"SevenSequencesVek5", &kVek5, 7, kSevenSequenceTree, kSevenSequenceRows},
         DrawingCase{"TwoSequences", &kVek6Win, 2, {{1, 2}}, {" 1--- 2"}},
-        DrawingCase{"PathOfTwelve", &kVek6Win, 12,
-                    {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10},
-                     {10, 11}, {11, 12}},
+        DrawingCase{"PathOfTwelve",
+                    &kVek6Win,
+                    12,
+                    {{1, 2},
+                     {2, 3},
+                     {3, 4},
+                     {4, 5},
+                     {5, 6},
+                     {6, 7},
+                     {7, 8},
+                     {8, 9},
+                     {9, 10},
+                     {10, 11},
+                     {11, 12}},
                     {" 1--- 2--- 3--- 4--- 5--- 6--- 7--- 8--- 9---10---11---12"}},
         DrawingCase{"StarOfTwelve", &kVek6Win, 12, StarEdges(12), StarRows(12)},
         DrawingCase{"StarOfElevenVek5", &kVek5, 11, StarEdges(11), StarRows(11)},
         // The bar of a parent numbered 10 stands under its second digit.
-        DrawingCase{"TwoDigitParent", &kVek6Win, 12,
-                    {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10},
-                     {10, 11}, {10, 12}},
+        DrawingCase{"TwoDigitParent",
+                    &kVek6Win,
+                    12,
+                    {{1, 2},
+                     {2, 3},
+                     {3, 4},
+                     {4, 5},
+                     {5, 6},
+                     {6, 7},
+                     {7, 8},
+                     {8, 9},
+                     {9, 10},
+                     {10, 11},
+                     {10, 12}},
                     {" 1--- 2--- 3--- 4--- 5--- 6--- 7--- 8--- 9---10---11",
                      std::string(46, ' ') + "|     ", std::string(46, ' ') + "|     ",
                      std::string(47, ' ') + "---12"}},
         // The bar runs through the second child's line just before its "---".
-        DrawingCase{"ThreeLeafChildren", &kVek6Win, 5, {{1, 2}, {2, 3}, {2, 4}, {2, 5}},
-                    {" 1--- 2--- 3", "      |     ", "      |     ", "      |--- 4",
-                     "      |     ", "      |     ", "       --- 5"}},
+        DrawingCase{"ThreeLeafChildren",
+                    &kVek6Win,
+                    5,
+                    {{1, 2}, {2, 3}, {2, 4}, {2, 5}},
+                    {" 1--- 2--- 3", "      |     ", "      |     ", "      |--- 4", "      |     ",
+                     "      |     ", "       --- 5"}},
         // The bar of a branch of 1 stops at the bar of 1's earlier branch.
-        DrawingCase{"BarsOfTwoParents", &kVek6Win, 6, {{1, 2}, {2, 3}, {2, 4}, {1, 5}, {1, 6}},
-                    {" 1--- 2--- 3", " |    |     ", " |    |     ", " |     --- 4", " |          ",
-                     " |          ", " |--- 5     ", " |          ", " |          ",
-                     "  --- 6     "}}),
+        DrawingCase{
+            "BarsOfTwoParents",
+            &kVek6Win,
+            6,
+            {{1, 2}, {2, 3}, {2, 4}, {1, 5}, {1, 6}},
+            {" 1--- 2--- 3", " |    |     ", " |    |     ", " |     --- 4", " |          ",
+             " |          ", " |--- 5     ", " |          ", " |          ", "  --- 6     "}}),
     [](const ::testing::TestParamInfo<DrawingCase>& param) { return param.param.name; });
 
 TEST(ReadDrawing, TakesNothingBeyondTheProfilesGrid) {
   auto grid = std::make_unique<DrawingGrid>();
   grid->At(kVek5.gridRows + 1, 1) = 'x';
   std::string text;
-  for (int r = 1; r <= 40; ++r) text += std::string(70, 'a' + static_cast<char>(r % 26)) + "\r\n";
+  for (int r = 1; r <= 40; ++r) text += std::string(70, static_cast<char>('a' + r % 26)) + "\r\n";
 
   DrawingExtent extent = ReadDrawing(text, kVek5, *grid);
 
@@ -294,14 +323,13 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(LinkTarget(dir, "vek.tmp"), dir.PathOf("victim"));
                    EXPECT_EQ(dir.Read("victim"), "precious");
                  }},
-        Occupant{"DanglingLink",
-                 [](const ScratchDir& dir) {
-                   ASSERT_EQ(::symlinkat("absent", dir.fd(), "vek.tmp"), 0);
-                 },
-                 [](const ScratchDir& dir) {
-                   EXPECT_EQ(LinkTarget(dir, "vek.tmp"), "absent");
-                   EXPECT_FALSE(dir.Exists("absent"));
-                 }},
+        Occupant{
+            "DanglingLink",
+            [](const ScratchDir& dir) { ASSERT_EQ(::symlinkat("absent", dir.fd(), "vek.tmp"), 0); },
+            [](const ScratchDir& dir) {
+              EXPECT_EQ(LinkTarget(dir, "vek.tmp"), "absent");
+              EXPECT_FALSE(dir.Exists("absent"));
+            }},
         Occupant{"FirstTwoNames",
                  [](const ScratchDir& dir) {
                    dir.Write("vek.tmp", "zero");
@@ -403,7 +431,7 @@ class FileSizeCap {
   }
   ~FileSizeCap() {
     ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
+    static_cast<void>(std::signal(SIGXFSZ, previousHandler_));
   }
   bool applied() const { return applied_; }
 

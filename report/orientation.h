@@ -25,7 +25,6 @@ class VisitedFlags {
   std::array<bool, kMaxSeqLimit> flags_{};
 };
 
-
 /// Orients one tree of `seqCount` sequences in place: rooted at sequence 1,
 /// its edges (parent, child) in depth-first preorder, the children of a node
 /// in the order their edges stood.

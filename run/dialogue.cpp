@@ -67,7 +67,7 @@ FileNames SettleFileNames(const BuildProfile& profile, const std::vector<std::st
     names.inputFileName = arguments[0];
   } else {
     names.inputFileName = console.Ask(std::string("Input sequence file name =? ([Enter] = ") +
-                                         Quoted(kDefaultInputName) + ") ");
+                                      Quoted(kDefaultInputName) + ") ");
     if (names.inputFileName.empty()) names.inputFileName = kDefaultInputName;
   }
 
@@ -81,7 +81,7 @@ FileNames SettleFileNames(const BuildProfile& profile, const std::vector<std::st
   }
   if (count <= 1) {
     names.resultsFileName = console.Ask(std::string("Output results file name =? ([Enter] = ") +
-                                           Quoted(kDefaultResultsName) + ") ");
+                                        Quoted(kDefaultResultsName) + ") ");
     if (names.resultsFileName.empty()) names.resultsFileName = kDefaultResultsName;
   }
   if (RefuseSameFile(names, console, directoryFd)) return names;

@@ -18,11 +18,11 @@ class ConsoleDevice;
 
 struct RunEnvironment {
   std::vector<std::string> arguments;  ///< without the program's own name
-  ConsoleDevice& console;  ///< the operator's console
-  ConsoleDevice& errors;   ///< where a fatal error is reported
+  ConsoleDevice& console;              ///< the operator's console
+  ConsoleDevice& errors;               ///< where a fatal error is reported
   Clock& clock;
   int directoryFd = AT_FDCWD;  ///< where relative file names are taken
-  StopRequest stop{};  ///< the break and termination flags, where there are sources
+  StopRequest stop{};          ///< the break and termination flags, where there are sources
   /// Bytes the tree list may take; 0 for what the process may really use.
   std::int64_t treeMemoryLimit = 0;
 };

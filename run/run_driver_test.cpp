@@ -1,13 +1,12 @@
 #include "run/run_driver.h"
 
-#include "base/console_device.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <sstream>
 
 #include "base/console.h"
+#include "base/console_device.h"
 #include "base/fatal_error.h"
 #include "tests/support/test_support.h"
 
@@ -87,16 +86,18 @@ TEST_P(RunDriver, CompletedRunWithDefaultNamesWritesTheWholeResultsFile) {
   test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {}, "\n\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(run.console, "Input sequence file name =? ([Enter] = `vek.chr`) "
-                         "Output results file name =? ([Enter] = `vek.out`) " +
-                             StartLines(profile()) + "Ended at:   " + kStamp);
+  EXPECT_EQ(run.console,
+            "Input sequence file name =? ([Enter] = `vek.chr`) "
+            "Output results file name =? ([Enter] = `vek.out`) " +
+                StartLines(profile()) + "Ended at:   " + kStamp);
   EXPECT_EQ(dir.Read("vek.out"), OverviewResults(profile()));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"vek.chr", "vek.out"}));
 }
 
 TEST_P(RunDriver, RefusedRunCreatesNothing) {
   dir.Write("vek.out", "old");
-  test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {"missing.chr", "vek.out", "-o"});
+  test::InProcessRun run =
+      test::RunInProcess(profile(), dir.fd(), {"missing.chr", "vek.out", "-o"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.console, std::string("Input file `missing.chr` not found.\nAborted at: ") + kStamp);
   EXPECT_EQ(dir.Read("vek.out"), "old");
@@ -119,8 +120,9 @@ TEST_P(RunDriver, ZeroDistanceStopsWithTheAbortStamp) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.console, StartLines(profile()) + "Aborted at: " + kStamp);
   std::string results = dir.Read("r.out");
-  const std::string tail = "    Distribution of mutations:\r\n\r\n0\t0\t0\t1\r\n\r\n"
-                           "Distance [3,1] = 0. Program halted.\r\n";
+  const std::string tail =
+      "    Distribution of mutations:\r\n\r\n0\t0\t0\t1\r\n\r\n"
+      "Distance [3,1] = 0. Program halted.\r\n";
   ASSERT_GE(results.size(), tail.size());
   EXPECT_EQ(results.substr(results.size() - tail.size()), tail);
 }

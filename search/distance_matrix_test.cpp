@@ -24,7 +24,8 @@ struct Fixture {
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
       for (std::size_t p = 0; p < rows[r].size(); ++p) {
-        table.At(static_cast<int>(r + 1), static_cast<int>(p + 1)) = static_cast<unsigned char>(rows[r][p]);
+        table.At(static_cast<int>(r + 1), static_cast<int>(p + 1)) =
+            static_cast<unsigned char>(rows[r][p]);
       }
     }
     figures.seqCount = static_cast<std::int16_t>(rows.size());
@@ -56,7 +57,8 @@ DistanceRun ComputeAndWrite(const Fixture& fixture) {
 }
 
 std::string Block(std::initializer_list<std::string> matrixLines) {
-  std::string text = test::Crlf({"Results based on the tree structures:", "", "    Sequence distance array:", ""});
+  std::string text =
+      test::Crlf({"Results based on the tree structures:", "", "    Sequence distance array:", ""});
   for (const auto& line : matrixLines) text += line + "\r\n";
   return text + "\r\n";
 }
@@ -76,15 +78,28 @@ TEST(DistanceMatrixTest, WritesTheWholeCornerAndTheBound) {
   for (auto& ch : g) ch = 'G';
   const std::vector<Case> cases = {
       {"two at distance 3", {"ACGTAC", "ACTTGG"}, 6, Block({"0\t3", "3\t0"}), 3},
-      {"three at 4, 2, 5", {"AAAAAAAA", "CCCCAAAA", "GAAAGAAA"}, 8,
-       Block({"0\t4\t2", "4\t0\t5", "2\t5\t0"}), 10},
+      {"three at 4, 2, 5",
+       {"AAAAAAAA", "CCCCAAAA", "GAAAGAAA"},
+       8,
+       Block({"0\t4\t2", "4\t0\t5", "2\t5\t0"}),
+       10},
       // The road of one run: vek.chr.
-      {"four of vek.chr", {"ACGTAC", "ACGTTC", "ACCTTC", "TCGTAC"}, 6,
-       Block({"0\t1\t2\t1", "1\t0\t1\t2", "2\t1\t0\t3", "1\t2\t3\t0"}), 9},
+      {"four of vek.chr",
+       {"ACGTAC", "ACGTTC", "ACCTTC", "TCGTAC"},
+       6,
+       Block({"0\t1\t2\t1", "1\t0\t1\t2", "2\t1\t0\t3", "1\t2\t3\t0"}),
+       9},
       // Positions after usedLength are not compared, blanks beyond a short
       // row included.
-      {"beyond usedLength", {"ACGTTTTT", "ACGAT", "TCGT"}, 4, Block({"0\t1\t1", "1\t0\t2", "1\t2\t0"}), 4},
-      {"four-digit entries", {a1500, c1234, g}, 1500, Block({"0\t1234\t1500", "1234\t0\t1500", "1500\t1500\t0"}),
+      {"beyond usedLength",
+       {"ACGTTTTT", "ACGAT", "TCGT"},
+       4,
+       Block({"0\t1\t1", "1\t0\t2", "1\t2\t0"}),
+       4},
+      {"four-digit entries",
+       {a1500, c1234, g},
+       1500,
+       Block({"0\t1234\t1500", "1234\t0\t1500", "1500\t1500\t0"}),
        3000},
   };
   for (const auto& c : cases) {
@@ -98,6 +113,7 @@ TEST(DistanceMatrixTest, WritesTheWholeCornerAndTheBound) {
 
 TEST(DistanceMatrixTest, TwelveSequencesAtMostApartGiveTheLargestBound) {
   std::vector<std::string> rows;
+  rows.reserve(kMaxSeqLimit);
   for (int r = 0; r < kMaxSeqLimit; ++r) rows.emplace_back(1500, static_cast<char>('A' + r));
   Fixture fixture(rows, 1500);
   DistanceMatrix distances;
@@ -118,10 +134,18 @@ TEST(DistanceMatrixTest, StopsAtTheFirstPairWithoutDifference) {
   };
   const std::vector<Case> cases = {
       // (4,2) is equal too, but (3,1) comes first.
-      {"third equals first, fourth second", {"ACGT", "ACGA", "ACGT", "ACGA"}, 4, "Distance [3,1] = 0. Program halted."},
+      {"third equals first, fourth second",
+       {"ACGT", "ACGA", "ACGT", "ACGA"},
+       4,
+       "Distance [3,1] = 0. Program halted."},
       {"nothing compared", {"ACGT", "TTTT", "GGGG"}, 0, "Distance [2,1] = 0. Program halted."},
-      {"differ after usedLength only", {"ACGT", "TCGA", "ACGTT", "TTTT"}, 4, "Distance [3,1] = 0. Program halted."},
-      {"last pair", {"AAA", "CCC", "GGG", "AAT", "AAC", "AAG", "TTT", "TTA", "TTC", "TTG", "CCA", "CCA"}, 3,
+      {"differ after usedLength only",
+       {"ACGT", "TCGA", "ACGTT", "TTTT"},
+       4,
+       "Distance [3,1] = 0. Program halted."},
+      {"last pair",
+       {"AAA", "CCC", "GGG", "AAT", "AAC", "AAG", "TTT", "TTA", "TTC", "TTG", "CCA", "CCA"},
+       3,
        "Distance [12,11] = 0. Program halted."},
   };
   for (const auto& c : cases) {

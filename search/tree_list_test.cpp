@@ -21,7 +21,8 @@ EdgeSet Numbered(int n) {
 
 std::vector<EdgeSet> Walk(const TreeList& list) {
   std::vector<EdgeSet> trees;
-  for (const TreeNode* node = list.head(); node != nullptr; node = node->next) trees.push_back(node->edges);
+  for (const TreeNode* node = list.head(); node != nullptr; node = node->next)
+    trees.push_back(node->edges);
   return trees;
 }
 
@@ -112,7 +113,7 @@ namespace {
 
 TEST(TreeListTest, MemoryLimitEndsAppendingWithTheMemoryExhaustedError) {
   TreeList list;
-  list.SetMemoryLimit(64 * 1024);
+  list.SetMemoryLimit(std::int64_t{64} * 1024);
   EdgeSet tree;
   tree[1] = {2, 1};
   std::int64_t appended = 0;

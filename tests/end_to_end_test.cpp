@@ -62,7 +62,8 @@ TEST_P(EndToEnd, BothPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
     if (fs::exists(caseDir / "files")) {
-      fs::copy(caseDir / "files", dir.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      fs::copy(caseDir / "files", dir.path(),
+               fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
     ProcessResult run = RunProcess(ProgramPath(program), Lines(ReadFileOrEmpty(caseDir / "args")),
                                    dir.path(), ReadFileOrEmpty(caseDir / "stdin"));
@@ -79,20 +80,20 @@ TEST_P(EndToEnd, BothPrograms) {
     EXPECT_EQ(dir.Entries(), expectedFiles);
     for (const std::string& name : expectedFiles) {
       EXPECT_EQ(dir.Read(name), ReadFileOrEmpty(expected / name)) << "file " << name;
-      EXPECT_EQ(fs::is_symlink(dir.PathOf(name)), fs::is_symlink(expected / name)) << "file " << name;
+      EXPECT_EQ(fs::is_symlink(dir.PathOf(name)), fs::is_symlink(expected / name))
+          << "file " << name;
     }
   }
   EXPECT_GT(programsRun, 0) << "case without expectations";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(CaseNames()),
-                         [](const auto& test) {
-                           std::string name = test.param;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(CaseNames()), [](const auto& test) {
+  std::string name = test.param;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+});
 
 }  // namespace
 }  // namespace vek::test

@@ -10,18 +10,18 @@
 namespace vek::test {
 
 struct ProcessResult {
-  int exitCode = -1;    ///< exit status, or 128 + signal number
-  std::string out;      ///< standard output
-  std::string err;      ///< standard error
+  int exitCode = -1;  ///< exit status, or 128 + signal number
+  std::string out;    ///< standard output
+  std::string err;    ///< standard error
 };
 
 struct ProcessOptions {
-  std::string directory = ".";  ///< working directory of the child
-  bool closeInput = false;      ///< start with standard input closed
-  std::string outputPath;       ///< standard output to this file instead of a pipe
-  long fileSizeLimit = -1;      ///< RLIMIT_FSIZE in bytes; SIGXFSZ keeps its default disposition
-  bool removeDirectory = false; ///< remove the (empty) working directory before the program starts
-  long addressSpaceLimit = -1;  ///< RLIMIT_AS in bytes
+  std::string directory = ".";   ///< working directory of the child
+  bool closeInput = false;       ///< start with standard input closed
+  std::string outputPath;        ///< standard output to this file instead of a pipe
+  long fileSizeLimit = -1;       ///< RLIMIT_FSIZE in bytes; SIGXFSZ keeps its default disposition
+  bool removeDirectory = false;  ///< remove the (empty) working directory before the program starts
+  long addressSpaceLimit = -1;   ///< RLIMIT_AS in bytes
   /// Standard input and output on a pseudo-terminal that is the child's
   /// controlling terminal (standard error stays a pipe); closing it
   /// (CloseTerminal) hangs the terminal up as closing a window does.

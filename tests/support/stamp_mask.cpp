@@ -10,7 +10,8 @@ std::string MaskStamps(const std::string& text) {
   std::size_t from = 0;
   for (std::size_t at = text.find(kDate); at != std::string::npos; at = text.find(kDate, from)) {
     const std::size_t time = text.find(kTime, at);
-    const std::size_t end = time == std::string::npos ? std::string::npos : time + kTime.size() + 11;
+    const std::size_t end =
+        time == std::string::npos ? std::string::npos : time + kTime.size() + 11;
     if (end == std::string::npos || end > text.size() || text.find('\n', at) < end) {
       masked.append(text, from, at + kDate.size() - from);
       from = at + kDate.size();
