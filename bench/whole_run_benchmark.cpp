@@ -37,44 +37,6 @@ namespace {
 /// The repeat of each hypercube coordinate, as in the search benchmark.
 constexpr int kHypercubeRepeat = 100;
 
-std::string TemporaryRoot() {
-  const char* root = std::getenv("TMPDIR");
-  return root != nullptr && *root != '\0' ? root : "/tmp";
-}
-
-/// A directory of the benchmark's own, made by mkdtemp. At the end every
-/// entry in it (the program's files, and whatever a failed run left) is
-/// removed, then the directory.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = TemporaryRoot() + "/vek_bench_XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot make a scratch directory under " + TemporaryRoot());
-    }
-    path_ = pattern;
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  ~ScratchDirectory() {
-    if (DIR* dir = ::opendir(path_.c_str()); dir != nullptr) {
-      std::vector<std::string> names;
-      while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-      }
-      for (const auto& name : names) ::unlinkat(::dirfd(dir), name.c_str(), 0);
-      ::closedir(dir);
-    }
-    ::rmdir(path_.c_str());
-  }
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 /// The N of the last "    * Tree #   n of   N." header in `text`, which must
 /// also be its n; -1 if there is no such header.
 std::int64_t LastTreeCount(std::string_view text) {
