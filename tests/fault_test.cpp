@@ -361,8 +361,8 @@ TEST(Faults, TreesThatCannotFitEndTheRunBeforeAnyIsListed) {
       EXPECT_EQ(run.exitCode, kMemoryExhausted);
       EXPECT_EQ(run.err.rfind("Runtime error 203: memory exhausted: ", 0), 0u) << run.err;
       EXPECT_EQ(MaskStamps(run.out), StartLines(program));
-      EXPECT_GT(run.peakResidentKiB, 0);
-      EXPECT_LT(run.peakResidentKiB, kSmallRunKiB);
+      EXPECT_GT(run.peakRssKiB, 0);
+      EXPECT_LT(run.peakRssKiB, kSmallRunKiB);
       const std::string kept = dir.Read("r.out");
       EXPECT_EQ(kept.find("Minimal distance sum"), std::string::npos);
       EXPECT_EQ(kept.substr(kept.size() - 5), "0\r\n\r\n");  // the array's last row and empty line

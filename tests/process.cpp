@@ -142,7 +142,7 @@ ProcessResult ChildProcess::Finish() {
   rusage used{};
   while (::wait4(pid_, &status, 0, &used) < 0 && errno == EINTR) {
   }
-  result_.peakResidentKiB = used.ru_maxrss;
+  result_.peakRssKiB = used.ru_maxrss;
   pid_ = -1;
   result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result_;

@@ -13,7 +13,7 @@ struct ProcessResult {
   int exitCode = -1;    ///< exit status, or 128 + signal number
   std::string out;      ///< standard output
   std::string err;      ///< standard error
-  long peakResidentKiB = 0;  ///< the child's largest resident set, in KiB
+  long peakRssKiB = 0;  ///< the largest resident set of the child, in KiB
 };
 
 struct ProcessOptions {
