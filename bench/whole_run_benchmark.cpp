@@ -311,6 +311,50 @@ void BM_WholeRunPerTree(benchmark::State& state) {
     state.SkipWithError(e.what());
   }
 }
+/// `VEK6WIN star.chr <out> -o` on twelve equidistant sequences (12^10
+/// minimal trees, which no memory holds), with no limit (argument 0) or
+/// under an address-space limit of `state.range(0)` MiB: the run must end
+/// with the memory-exhausted error at once. Shows the largest resident set.
+void BM_WholeRunTooManyTrees(benchmark::State& state) {
+  try {
+    const ScratchDirectory scratch;
+    const std::string input = scratch.path() + "/star.chr";
+    {
+      std::string text;
+      for (int s = 0; s < 12; ++s) {
+        std::string line(12, 'A');
+        line[static_cast<std::size_t>(s)] = 'C';
+        text += line + "\r\n";
+      }
+      std::ofstream file(input, std::ios::binary | std::ios::trunc);
+      file << text;
+      if (!file) throw std::runtime_error("cannot write " + input);
+    }
+    ProgramRun run(input, scratch);
+    // The child inherits the limit, set on this process around each start.
+    rlimit unlimited{};
+    if (::getrlimit(RLIMIT_AS, &unlimited) != 0) throw std::runtime_error("getrlimit failed");
+    rlimit limited = unlimited;
+    if (state.range(0) > 0) limited.rlim_cur = static_cast<rlim_t>(state.range(0)) << 20;
+    long peakKiB = 0;
+    for (auto _ : state) {
+      rusage used{};
+      ::setrlimit(RLIMIT_AS, &limited);
+      const int exitCode = run.Run(&used);
+      ::setrlimit(RLIMIT_AS, &unlimited);
+      if (exitCode != 203) {
+        state.SkipWithError(("VEK6WIN ended with exit code " + std::to_string(exitCode)).c_str());
+        return;
+      }
+      peakKiB = std::max(peakKiB, used.ru_maxrss);
+    }
+    state.counters["peak_rss_bytes"] = static_cast<double>(peakKiB) * 1024;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_WholeRunTooManyTrees)->Arg(0)->Arg(3 * 1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_WholeRunPerTree)
     ->Arg(12)
     ->Arg(400)
