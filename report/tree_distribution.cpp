@@ -29,19 +29,42 @@ void CountTreeMutations(const EdgeSet& edges, const SequenceTable& table, const 
   // its two rows, the differences added into byte counters (at most 11
   // edges, so a byte never overflows), then widened into the counts.
   const __m128i zero = _mm_setzero_si128();
-  for (; q + 16 <= usedLength; q += 16) {
-    __m128i sum = zero;
+  const __m128i edgeTotal = _mm_set1_epi8(static_cast<char>(edgeCount));
+  auto store = [count, zero, edgeTotal](int at, __m128i agreeing) {
+    const __m128i differing = _mm_sub_epi8(edgeTotal, agreeing);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(count + at), _mm_unpacklo_epi8(differing, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(count + at + 8),
+                     _mm_unpackhi_epi8(differing, zero));
+  };
+  // Two steps of sixteen at once, two chains of additions side by side.
+  for (; q + 32 <= usedLength; q += 32) {
+    __m128i low = zero;
+    __m128i high = zero;
     for (int e = 0; e < edgeCount; ++e) {
-      const auto index = static_cast<std::size_t>(e);
-      const __m128i parent = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parents[index] + q));
-      const __m128i child = _mm_loadu_si128(reinterpret_cast<const __m128i*>(children[index] + q));
+      const unsigned char* parent = parents[static_cast<std::size_t>(e)] + q;
+      const unsigned char* child = children[static_cast<std::size_t>(e)] + q;
       // Equal bytes compare to -1: subtracting it counts the edges that
       // agree; those that differ are the rest.
-      sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(parent, child));
+      low = _mm_sub_epi8(low,
+                         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(parent)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(child))));
+      high = _mm_sub_epi8(
+          high, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(parent + 16)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(child + 16))));
     }
-    sum = _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(edgeCount)), sum);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(count + q), _mm_unpacklo_epi8(sum, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(count + q + 8), _mm_unpackhi_epi8(sum, zero));
+    store(q, low);
+    store(q + 16, high);
+  }
+  for (; q + 16 <= usedLength; q += 16) {
+    __m128i agreeing = zero;
+    for (int e = 0; e < edgeCount; ++e) {
+      const unsigned char* parent = parents[static_cast<std::size_t>(e)] + q;
+      const unsigned char* child = children[static_cast<std::size_t>(e)] + q;
+      agreeing = _mm_sub_epi8(
+          agreeing, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(parent)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(child))));
+    }
+    store(q, agreeing);
   }
 #endif
   for (; q < usedLength; ++q) {
