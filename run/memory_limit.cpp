@@ -79,7 +79,9 @@ std::int64_t SmallestLimitUp(const Mount& mount, std::string_view path, const st
   while (!relative.empty() && relative.back() == '/') relative.pop_back();
   std::int64_t smallest = 0;
   while (true) {
-    const std::int64_t limit = LimitIn(mount.point + relative + "/" + file);
+    std::string limitFile = mount.point;
+    limitFile.append(relative).append("/").append(file);
+    const std::int64_t limit = LimitIn(limitFile);
     if (limit > 0) smallest = smallest == 0 ? limit : std::min(smallest, limit);
     if (relative.empty()) return smallest;
     relative.erase(relative.rfind('/'));

@@ -55,13 +55,13 @@ TEST(CountMinimalTrees, CountsKnownFamilies) {
       {"three at 4, 2, 5", 3, {4, 2, 5}, 1},
       // A triangle of 1s leaves its third pair out of every tree; 4 then
       // joins at 2 in three ways.
-      {"a triangle, then a tie of three", 4, {1, 1, 1, 2, 2, 2}, 3 * 3},
+      {"a triangle, then a tie of three", 4, {1, 1, 1, 2, 2, 2}, 9},
       // Two pairs at 1 make {1,2} and {3,4}; the four pairs at 2 between
       // them are a group of two components joined four ways.
       {"two components joined by four pairs", 4, {1, 2, 2, 2, 2, 1}, 4},
       // Two groups in the class of 1: the pair 1-2 and the triangle 3-4-5
       // (three trees); the six pairs at 5 between them join them six ways.
-      {"a class of two groups", 5, {1, 5, 5, 5, 5, 1, 5, 5, 1, 1}, 1 * 3 * 6},
+      {"a class of two groups", 5, {1, 5, 5, 5, 5, 1, 5, 5, 1, 1}, 18},
   };
   for (int n = 2; n <= kMaxSeqLimit; ++n) {
     cases.push_back({std::to_string(n) + " equidistant", n,
