@@ -12,6 +12,23 @@
 
 namespace vek::bench {
 
+/// A directory of the benchmark's own under $TMPDIR (or /tmp), made by
+/// mkdtemp. At the end every entry in it (the program's files, and whatever
+/// a failed run left) is removed, then the directory.
+class ScratchDirectory {
+ public:
+  /// Throws std::runtime_error.
+  ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 /// `examples/primates12.chr` in the source tree.
 std::string PrimatesPath();
 

@@ -138,7 +138,40 @@ if usable(cycle):
 else:
     row("temporary drawing file cycle alone (create, write, read back, remove)", cycle)
 
-print("| case | time | trees | time per tree | bytes per tree | speed-up over exhaustive, or share |")
+def counter(b, name):
+    """A counter of a usable benchmark, None otherwise."""
+    return b.get(name) if usable(b) else None
+
+for rules, name in (("VEK6WIN", "BM_ReadLongLinesVek6Win"), ("vek5", "BM_ReadLongLinesVek5")):
+    b = find(name)
+    rate = counter(b, "bytes_per_second")
+    row(f"reader, {rules} rules, 12 lines of 10 MB", b, per_tree=False,
+        last=f"{rate / 1e9:.2f} GB/s" if rate else "")
+
+for n in (12, 400, 1500):
+    b = find(f"BM_TreeDistribution/{n}")
+    if usable(b):
+        rows.append((f"per-tree distribution (count and line), {n} positions", show(seconds(b)), "",
+                     show(seconds(b)), "", ""))
+    else:
+        row(f"per-tree distribution (count and line), {n} positions", b)
+
+for n in (12, 400, 1500):
+    b = find(f"BM_WholeRunPerTree/{n}")
+    ratio = counter(b, "per_tree_over_cycle")
+    cycle = counter(b, "cycle_seconds")
+    row(f"whole run per tree: VEK6WIN hypercube12 at {n} positions (process), over the drawing file cycle "
+        "in the same directory", b,
+        last=f"{ratio:.2f} x the cycle ({show(cycle)})" if ratio and cycle else "")
+
+for limit, name in (("no limit", "BM_WholeRunTooManyTrees/0"),
+                    ("address space 3 GB", "BM_WholeRunTooManyTrees/3072")):
+    b = find(name)
+    rss = counter(b, "peak_rss_bytes")
+    row(f"whole run: VEK6WIN on twelve equidistant sequences (12^10 trees, exit 203), {limit}", b,
+        per_tree=False, last=f"peak resident {rss / 2**20:.1f} MiB" if rss else "")
+
+print("| case | time | trees | time per tree | bytes per tree | speed-up over exhaustive, share or rate |")
 print("|---|---:|---:|---:|---:|---:|")
 for r in rows:
     print("| " + " | ".join(r) + " |")

@@ -1,17 +1,21 @@
 // Whole runs of the windowed program as a process, on the real twelve
 // primates and on the tie-heavy twelve hypercube corners, and the temporary
 // drawing file cycle that every drawn tree goes through, alone, so that its
-// share of the time per tree can be read off.
+// share of the time per tree can be read off. The per-tree runs set a whole
+// run's time per tree against that cycle, measured in the same directory
+// between the runs, at 12, 400 and 1500 positions.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -71,55 +75,82 @@ std::string ReadWholeFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-/// Runs `VEK6WIN <input> <scratch>/results.out -o` once per round, in
-/// `scratch` as its working directory, standard input from /dev/null and
-/// its output to /dev/null. Afterwards counts the trees in the results file.
-void RunVek6Win(benchmark::State& state, const std::string& input, const ScratchDirectory& scratch) {
-  const std::string program = std::string(VEK_BINARY_DIR) + "/VEK6WIN";
-  const std::string results = scratch.path() + "/results.out";
-  std::vector<std::string> arguments = {program, input, results, "-o"};
-  std::vector<char*> argv;
-  for (auto& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
+/// `VEK6WIN <input> <scratch>/results.out -o` (or other arguments after the
+/// program's name), ready to be started again and again in `scratch` as its
+/// working directory, standard input from /dev/null and its output to
+/// /dev/null.
+class ProgramRun {
+ public:
+  ProgramRun(const std::string& input, const ScratchDirectory& scratch)
+      : ProgramRun("VEK6WIN", {input, scratch.path() + "/results.out", "-o"}, scratch) {}
+  ProgramRun(const std::string& name, const std::vector<std::string>& arguments,
+             const ScratchDirectory& scratch)
+      : program_(std::string(VEK_BINARY_DIR) + "/" + name), arguments_{program_} {
+    arguments_.insert(arguments_.end(), arguments.begin(), arguments.end());
+    for (auto& a : arguments_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_addchdir_np(&actions_, scratch.path().c_str());
+    posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+  ~ProgramRun() { posix_spawn_file_actions_destroy(&actions_); }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, scratch.path().c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  bool failed = false;
-  for (auto _ : state) {
+  /// Runs the program once and waits for its end; its exit code, or 128 +
+  /// the signal that ended it. Throws std::runtime_error if it cannot start.
+  /// `resources`, when given, receives what the process used.
+  int Run(rusage* resources = nullptr) {
     pid_t pid = 0;
-    if (const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    if (const int error = posix_spawn(&pid, program_.c_str(), &actions_, nullptr, argv_.data(), environ);
         error != 0) {
-      state.SkipWithError(("cannot start " + program + " (errno " + std::to_string(error) + ")").c_str());
-      failed = true;
-      break;
+      throw std::runtime_error("cannot start " + program_ + " (errno " + std::to_string(error) + ")");
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage used{};
+    while (::wait4(pid, &status, 0, &used) < 0 && errno == EINTR) {
     }
-    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (exitCode != 0) {
-      state.SkipWithError(("VEK6WIN ended with exit code " + std::to_string(exitCode)).c_str());
-      failed = true;
-      break;
-    }
+    if (resources != nullptr) *resources = used;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return;
 
-  const std::string written = ReadWholeFile(results);
+ private:
+  std::string program_;
+  std::vector<std::string> arguments_;
+  std::vector<char*> argv_;
+  posix_spawn_file_actions_t actions_{};
+};
+
+/// The trees listed in the results file that a run left in `scratch`, and
+/// the counters that show them; false (the benchmark skipped) if the list is
+/// not complete.
+bool CountListedTrees(benchmark::State& state, const ScratchDirectory& scratch) {
+  const std::string written = ReadWholeFile(scratch.path() + "/results.out");
   const std::int64_t trees = LastTreeCount(written);
   if (trees < 0) {
     state.SkipWithError("no complete tree list in the results file");
-    return;
+    return false;
   }
   state.counters["trees"] = static_cast<double>(trees);
   state.counters["results_bytes"] = static_cast<double>(written.size());
   state.counters["time_per_tree"] = benchmark::Counter(
       static_cast<double>(trees), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  return true;
+}
+
+/// Runs `VEK6WIN <input> <scratch>/results.out -o` once per round.
+/// Afterwards counts the trees in the results file.
+void RunVek6Win(benchmark::State& state, const std::string& input, const ScratchDirectory& scratch) {
+  ProgramRun run(input, scratch);
+  for (auto _ : state) {
+    if (const int exitCode = run.Run(); exitCode != 0) {
+      state.SkipWithError(("VEK6WIN ended with exit code " + std::to_string(exitCode)).c_str());
+      return;
+    }
+  }
+  CountListedTrees(state, scratch);
 }
 
 // Each of the benchmarks below is repeated and its median reported: the
@@ -152,30 +183,39 @@ std::string TypicalDrawingText() {
 }
 
 /// One cycle of the temporary drawing file as a drawn tree goes through it:
-/// created exclusively in a scratch directory, the text written, read back,
-/// removed.
+/// created exclusively in the directory, `text` written, read back, removed.
+/// Throws std::runtime_error (or FatalError) when the cycle fails.
+void DrawingFileCycle(int directoryFd, const std::string& text) {
+  DrawingFile file(directoryFd);
+  file.Write(text);
+  const std::string readBack = file.ReadAll();
+  file.Remove();
+  benchmark::DoNotOptimize(readBack.data());
+  if (readBack.size() != text.size()) throw std::runtime_error("the text read back differs in length");
+}
+
+/// A descriptor of a scratch directory, closed at the end.
+class DirectoryDescriptor {
+ public:
+  explicit DirectoryDescriptor(const ScratchDirectory& scratch)
+      : fd_(::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) throw std::runtime_error("cannot open " + scratch.path());
+  }
+  DirectoryDescriptor(const DirectoryDescriptor&) = delete;
+  DirectoryDescriptor& operator=(const DirectoryDescriptor&) = delete;
+  ~DirectoryDescriptor() { ::close(fd_); }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 void BM_DrawingFileCycle(benchmark::State& state) {
   try {
     const std::string text = TypicalDrawingText();
     const ScratchDirectory scratch;
-    const int directoryFd = ::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd < 0) throw std::runtime_error("cannot open " + scratch.path());
-    std::size_t readBytes = 0;
-    try {
-      for (auto _ : state) {
-        DrawingFile file(directoryFd);
-        file.Write(text);
-        const std::string readBack = file.ReadAll();
-        file.Remove();
-        benchmark::DoNotOptimize(readBack.data());
-        readBytes = readBack.size();
-      }
-    } catch (...) {
-      ::close(directoryFd);
-      throw;
-    }
-    ::close(directoryFd);
-    if (readBytes != text.size()) throw std::runtime_error("the text read back differs in length");
+    const DirectoryDescriptor directory(scratch);
+    for (auto _ : state) DrawingFileCycle(directory.fd(), text);
     state.counters["text_bytes"] = static_cast<double>(text.size());
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -220,6 +260,113 @@ BENCHMARK(BM_WholeRunVek6WinHypercube12)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+/// A whole run of the twelve hypercube corners at `state.range(0)` positions
+/// per round (the time measured), and after each run, in the same
+/// directory, as many temporary drawing file cycles as the run drew trees,
+/// timed apart: `per_tree_over_cycle` is the whole run's time per tree over
+/// one cycle's time, how close the run comes to the file-system floor. The
+/// cycles follow the run, so that they meet the file system as the run left
+/// it (its results file still being written back).
+void BM_WholeRunPerTree(benchmark::State& state) {
+  try {
+    const int positions = static_cast<int>(state.range(0));
+    if (positions % 4 != 0) throw std::runtime_error("positions must be a multiple of 4");
+    const ScratchDirectory scratch;
+    const std::string input = scratch.path() + "/hypercube12.chr";
+    WriteSequenceFile(*Hypercube(positions / 4), input);
+    const std::string text = TypicalDrawingText();
+    const DirectoryDescriptor directory(scratch);
+    ProgramRun run(input, scratch);
+    double runSeconds = 0;
+    double cycleSeconds = 0;
+    std::int64_t cycles = 0;
+    std::int64_t trees = 0;
+    const std::string results = scratch.path() + "/results.out";
+    for (auto _ : state) {
+      // Each round writes a results file afresh, as a first run does: the
+      // previous round's is removed outside the time measured.
+      ::unlink(results.c_str());
+      const auto start = std::chrono::steady_clock::now();
+      const int exitCode = run.Run();
+      const auto end = std::chrono::steady_clock::now();
+      const double seconds = std::chrono::duration<double>(end - start).count();
+      state.SetIterationTime(seconds);
+      runSeconds += seconds;
+      if (exitCode != 0) {
+        state.SkipWithError(("VEK6WIN ended with exit code " + std::to_string(exitCode)).c_str());
+        return;
+      }
+      if (trees == 0) trees = LastTreeCount(ReadWholeFile(results));
+      if (trees <= 0) {
+        state.SkipWithError("no complete tree list in the results file");
+        return;
+      }
+      const auto cycleStart = std::chrono::steady_clock::now();
+      for (std::int64_t i = 0; i < trees; ++i) DrawingFileCycle(directory.fd(), text);
+      cycleSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - cycleStart).count();
+      cycles += trees;
+    }
+    if (!CountListedTrees(state, scratch)) return;
+    const double cycle = cycleSeconds / static_cast<double>(cycles);
+    state.counters["cycle_seconds"] = cycle;
+    state.counters["per_tree_over_cycle"] = runSeconds / static_cast<double>(cycles) / cycle;
+    state.counters["positions"] = positions;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+/// `VEK6WIN star.chr <out> -o` on twelve equidistant sequences (12^10
+/// minimal trees, which no memory holds), with no limit (argument 0) or
+/// under an address-space limit of `state.range(0)` MiB: the run must end
+/// with the memory-exhausted error at once. Shows the largest resident set.
+void BM_WholeRunTooManyTrees(benchmark::State& state) {
+  try {
+    const ScratchDirectory scratch;
+    const std::string input = scratch.path() + "/star.chr";
+    {
+      std::string text;
+      for (int s = 0; s < 12; ++s) {
+        std::string line(12, 'A');
+        line[static_cast<std::size_t>(s)] = 'C';
+        text += line + "\r\n";
+      }
+      std::ofstream file(input, std::ios::binary | std::ios::trunc);
+      file << text;
+      if (!file) throw std::runtime_error("cannot write " + input);
+    }
+    ProgramRun run(input, scratch);
+    // The child inherits the limit, set on this process around each start.
+    rlimit unlimited{};
+    if (::getrlimit(RLIMIT_AS, &unlimited) != 0) throw std::runtime_error("getrlimit failed");
+    rlimit limited = unlimited;
+    if (state.range(0) > 0) limited.rlim_cur = static_cast<rlim_t>(state.range(0)) << 20;
+    long peakKiB = 0;
+    for (auto _ : state) {
+      rusage used{};
+      ::setrlimit(RLIMIT_AS, &limited);
+      const int exitCode = run.Run(&used);
+      ::setrlimit(RLIMIT_AS, &unlimited);
+      if (exitCode != 203) {
+        state.SkipWithError(("VEK6WIN ended with exit code " + std::to_string(exitCode)).c_str());
+        return;
+      }
+      peakKiB = std::max(peakKiB, used.ru_maxrss);
+    }
+    state.counters["peak_rss_bytes"] = static_cast<double>(peakKiB) * 1024;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_WholeRunTooManyTrees)->Arg(0)->Arg(3 * 1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_WholeRunPerTree)
+    ->Arg(12)
+    ->Arg(400)
+    ->Arg(1500)
+    ->UseManualTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vek::bench

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,6 +115,47 @@ TEST(CountTreeMutations, CountsAddUpToTheTreesDistanceSumForAnyOrientation) {
   EXPECT_EQ(results[0][9], 1);
   EXPECT_EQ(results[1][9], 2);
   EXPECT_EQ(results[3][9], 2);
+}
+
+// Rows of every length from a few positions to the table's width, so that
+// the counts are made in whole steps of many positions and in the positions
+// left after them; twelve rows of few letters, random trees.
+TEST(CountTreeMutations, AgreesWithAPlainComparisonAtEveryLength) {
+  std::mt19937 random(4711);
+  for (const int length : {1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 898, 1499, kMaxLenLimit}) {
+    for (const int seqCount : {2, 5, kMaxSeqLimit}) {
+      SCOPED_TRACE(std::to_string(seqCount) + " rows of " + std::to_string(length));
+      std::vector<std::string> rows;
+      for (int r = 0; r < seqCount; ++r) {
+        std::string row;
+        for (int p = 0; p < length; ++p) {
+          row += "AAACGT"[std::uniform_int_distribution<int>(0, 5)(random)];
+        }
+        rows.push_back(row);
+      }
+      Sequences sequences(rows);
+      // A random tree: each sequence joins one of those before it, either
+      // end first.
+      Edges tree;
+      for (int child = 2; child <= seqCount; ++child) {
+        const int parent = std::uniform_int_distribution<int>(1, child - 1)(random);
+        tree.emplace_back(child % 2 == 0 ? parent : child, child % 2 == 0 ? child : parent);
+      }
+      auto counts = std::make_unique<MutationCounts>();
+      for (int p = 1; p <= kMaxLenLimit; ++p) counts->At(p) = 99;
+      CountTreeMutations(MakeEdgeSet(tree), *sequences.table, sequences.figures, *counts);
+      for (int p = 1; p <= kMaxLenLimit; ++p) {
+        int expected = 0;
+        if (p <= length) {
+          for (auto [a, b] : tree) {
+            expected += rows[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(p - 1)] !=
+                        rows[static_cast<std::size_t>(b - 1)][static_cast<std::size_t>(p - 1)];
+          }
+        }
+        ASSERT_EQ(counts->At(p), expected) << "position " << p;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,12 +2,28 @@
 // How much memory the process may really use, for bounding the tree list.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vek {
 
-/// The address-space limit when one is set, otherwise the physical memory
-/// the system reports as available without swapping (all of it when it
-/// reports no estimate); 0 when nothing is known.
+/// The smallest of the bounds that are set: the address-space limit, the
+/// memory limit of the process's control group (and of the groups above
+/// it), and the physical memory the system reports as available without
+/// swapping (all of it when it reports no estimate); 0 when nothing is known.
 std::int64_t ProcessMemoryLimit();
+
+namespace internal {
+
+/// The smallest memory limit set on the control group that `cgroupText`
+/// (the text of /proc/self/cgroup) names, or on a group above it, in the
+/// memory hierarchies that `mountInfoText` (the text of
+/// /proc/self/mountinfo) mounts: memory.limit_in_bytes of the version 1
+/// memory controller, memory.max of version 2. Every mount point is taken
+/// below `root` ("" for the system's own files). 0 when no limit is set.
+std::int64_t ControlGroupMemoryLimit(std::string_view cgroupText, std::string_view mountInfoText,
+                                     const std::string& root);
+
+}  // namespace internal
 
 }  // namespace vek

@@ -30,6 +30,37 @@ static_assert(sizeof(TreeNode) <= 56, "a listed tree should cost at most 56 byte
 
 TreeList::~TreeList() { ClearTrees(); }
 
+std::int64_t TreeList::ReservedBytesFor(std::int64_t trees) {
+  // The blocks NewNode obtains: kFirstBlockNodes, doubling up to
+  // kLargestBlockNodes, then kLargestBlockNodes each.
+  std::int64_t bytes = 0;
+  auto capacity = static_cast<std::int64_t>(kFirstBlockNodes);
+  constexpr auto kLargest = static_cast<std::int64_t>(kLargestBlockNodes);
+  constexpr auto kHeader = static_cast<std::int64_t>(sizeof(Block));
+  constexpr auto kNode = static_cast<std::int64_t>(sizeof(TreeNode));
+  while (trees > 0 && capacity < kLargest) {
+    bytes += kHeader + capacity * kNode;
+    trees -= capacity;
+    capacity *= 2;
+  }
+  if (trees > 0) {
+    const std::int64_t blocks = (trees + kLargest - 1) / kLargest;
+    bytes += blocks * (kHeader + kLargest * kNode);
+  }
+  return bytes;
+}
+
+void TreeList::CheckRoomFor(std::int64_t moreTrees) const {
+  if (memoryLimit_ <= 0 || moreTrees <= 0) return;
+  // Beyond the bound in bytes: more nodes than any machine holds.
+  constexpr std::int64_t kCountBeyondAnyBound = std::int64_t{1} << 56;
+  if (moreTrees >= kCountBeyondAnyBound - size_ ||
+      ReservedBytesFor(size_ + moreTrees) > memoryLimit_) {
+    ThrowMemoryExhausted(std::to_string(size_ + moreTrees) + " trees do not fit in " +
+                         std::to_string(memoryLimit_) + " bytes");
+  }
+}
+
 TreeNode* TreeList::NewNode() {
   static_assert(sizeof(Block) % alignof(TreeNode) == 0, "nodes follow the header aligned");
   if (lastBlock_ == nullptr || lastBlock_->used == lastBlock_->capacity) {

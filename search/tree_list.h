@@ -61,6 +61,11 @@ class TreeList {
   /// memory-exhausted error. 0 leaves the list bounded only by what the
   /// system gives.
   void SetMemoryLimit(std::int64_t bytes) { memoryLimit_ = bytes; }
+  /// Ends with the memory-exhausted error, before anything is obtained,
+  /// when `moreTrees` appended to what the list holds would pass the bound.
+  void CheckRoomFor(std::int64_t moreTrees) const;
+  /// Bytes obtained from the system for a list of `trees` nodes.
+  static std::int64_t ReservedBytesFor(std::int64_t trees);
 
   TreeNode* head() const { return head_; }
   TreeNode* tail() const { return tail_; }

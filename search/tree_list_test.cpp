@@ -133,3 +133,52 @@ TEST(TreeListTest, MemoryLimitEndsAppendingWithTheMemoryExhaustedError) {
 
 }  // namespace
 }  // namespace vek
+
+namespace vek {
+namespace {
+
+// The room check before a listing agrees with appending one by one: a
+// count that the check lets through is appended in full, one more is what
+// the appending refuses, and the bytes foreseen are those obtained.
+TEST(TreeListTest, RoomCheckForeseesWhatAppendingObtains) {
+  EdgeSet tree;
+  tree[1] = {2, 1};
+  for (const std::int64_t limit : {std::int64_t{1000}, std::int64_t{64 * 1024},
+                                   std::int64_t{3'000'000}}) {
+    SCOPED_TRACE(limit);
+    TreeList list;
+    list.SetMemoryLimit(limit);
+    std::int64_t appended = 0;
+    try {
+      for (;; ++appended) {
+        ASSERT_EQ(list.reservedBytes(), TreeList::ReservedBytesFor(appended));
+        list.AppendTree(tree);
+      }
+    } catch (const FatalError& error) {
+      ASSERT_EQ(error.number(), kMemoryExhausted);
+    }
+    // `appended` trees fit, one more does not, from empty and from halfway.
+    list.ClearTrees();
+    EXPECT_NO_THROW(list.CheckRoomFor(appended));
+    EXPECT_THROW(list.CheckRoomFor(appended + 1), FatalError);
+    for (std::int64_t i = 0; i < appended / 2; ++i) list.AppendTree(tree);
+    EXPECT_NO_THROW(list.CheckRoomFor(appended - appended / 2));
+    EXPECT_THROW(list.CheckRoomFor(appended - appended / 2 + 1), FatalError);
+    EXPECT_EQ(list.size(), appended / 2);  // the check obtains nothing
+    EXPECT_EQ(list.reservedBytes(), TreeList::ReservedBytesFor(appended / 2));
+  }
+  // Beyond any bound, and no bound at all.
+  TreeList bounded;
+  bounded.SetMemoryLimit(std::int64_t{1} << 40);
+  try {
+    bounded.CheckRoomFor(std::int64_t{1} << 62);
+    ADD_FAILURE() << "no FatalError";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), kMemoryExhausted);
+  }
+  TreeList unbounded;
+  EXPECT_NO_THROW(unbounded.CheckRoomFor(std::int64_t{1} << 62));
+}
+
+}  // namespace
+}  // namespace vek

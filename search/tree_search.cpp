@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "base/results_file.h"
+#include "search/tree_count.h"
 
 // How the search finds exactly the trees of the exhaustive `SearchTrees`
 // without building every combination of edges.
@@ -274,6 +275,8 @@ void SearchMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int1
     minimalSum = static_cast<std::int16_t>(search.minimalSum());
     trees.ClearTrees();
   }
+  // A list that cannot fit ends the run here, before any of it is obtained.
+  trees.CheckRoomFor(CountMinimalTrees(distances, seqCount));
   search.ListTrees(trees);
 }
 

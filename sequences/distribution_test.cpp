@@ -113,12 +113,24 @@ TEST(DistributionTest, WriteDistributionWritesTheFourLineBlock) {
   for (int p = 1; p <= kMaxLenLimit; ++p) longLine += (p > 1 ? "\t" : "") + std::to_string(p % 12);
   std::vector<int> longCounts;
   for (int p = 1; p <= kMaxLenLimit; ++p) longCounts.push_back(p % 12);
+  std::string widestLine;
+  for (int p = 1; p <= kMaxLenLimit; ++p) widestLine += (p > 1 ? "\t" : "") + std::string("-32768");
+  const std::vector<int> widestCounts(kMaxLenLimit, -32768);
   const std::vector<WriteCase> cases = {
       {"no positions", {4}, 0, ""},
       {"one position, no tab", {3, 7}, 1, "3"},
       {"tabs between, none after", {0, 2, 0, 0, 1, 9}, 5, "0\t2\t0\t0\t1"},
       {"numbers of two digits", {10, 0, 11}, 3, "10\t0\t11"},
       {"every position", longCounts, kMaxLenLimit, longLine},
+      {"small and large counts",
+       {9, 10, 99, 100, 999, 32767, -1, -32768, 0},
+       9,
+       "9\t10\t99\t100\t999\t32767\t-1\t-32768\t0"},
+      {"every position at the widest count", widestCounts, kMaxLenLimit, widestLine},
+      {"one-digit counts around a two-digit one, not a whole step at the end",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 11, 2, 3, 4, 5, 6, 7, 8, 9, 5, 7},
+       20,
+       "1\t2\t3\t4\t5\t6\t7\t8\t9\t0\t11\t2\t3\t4\t5\t6\t7\t8\t9\t5"},
   };
   ScratchDir dir;
   for (const WriteCase& c : cases) {

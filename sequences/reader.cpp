@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "base/results_file.h"
 #include "base/text.h"
 #include "sequences/reader_internal.h"
+#include "sequences/sequence_scan.h"
 
 namespace vek {
 
@@ -50,6 +52,39 @@ class SequenceFile {
 
   /// The name as settled, for the reader's messages.
   const std::string& name() const { return name_; }
+
+  /// The byte Next() would return, left in the file.
+  int Peek() {
+    if (next_ == filled_ && !Refill()) return kEndOfFile;
+    return block_[next_];
+  }
+
+  /// Passes over the run of letters (and of '-' when `gapsAllowed`) that
+  /// starts at the next byte; returns its length.
+  std::int64_t SkipSequenceCharacters(bool gapsAllowed) {
+    std::int64_t skipped = 0;
+    while (next_ < filled_ || Refill()) {
+      const std::size_t run =
+          LeadingSequenceCharacters(block_.get() + next_, filled_ - next_, gapsAllowed);
+      next_ += run;
+      skipped += static_cast<std::int64_t>(run);
+      if (next_ < filled_) break;
+    }
+    return skipped;
+  }
+
+  /// Passes over every byte before the next carriage return (which stays in
+  /// the file) or to the end of the file.
+  void SkipToCarriageReturn() {
+    while (next_ < filled_ || Refill()) {
+      const void* found = std::memchr(block_.get() + next_, kCarriageReturn, filled_ - next_);
+      if (found != nullptr) {
+        next_ = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - block_.get());
+        return;
+      }
+      next_ = filled_;
+    }
+  }
 
   /// Closes the file on the reader's normal path, where a failure is fatal.
   void Close() {
@@ -164,7 +199,16 @@ ReadOutcome ReadStrict(const BuildProfile& profile, SequenceFile& file, Sequence
   std::int64_t lineLength = 0;
   bool tooMany = false;
 
-  for (int byte = file.Next(); byte != kEndOfFile; byte = file.Next()) {
+  for (;;) {
+    if (storedCount == maxLen) {
+      // The rest of a long line is only classed and counted: whole runs of
+      // sequence characters at once (gaps end the run in the reference line,
+      // which must not hold one).
+      lineLength += file.SkipSequenceCharacters(counts.seqCount > 1);
+      counts.longestLength = std::max(counts.longestLength, lineLength);
+    }
+    const int byte = file.Next();
+    if (byte == kEndOfFile) break;
     unsigned char character = UpperCase(byte);
     if (character == '-' || (character >= 'A' && character <= 'Z')) {
       if (storedCount == 0) {
@@ -192,7 +236,11 @@ ReadOutcome ReadStrict(const BuildProfile& profile, SequenceFile& file, Sequence
         row[storedCount - 1] = character;
       }
     } else if (character == kCarriageReturn) {
-      file.Next();  // the line feed of a CR LF pair, or whatever stands there
+      // The line feed of a CR LF pair, or a second carriage return, belongs
+      // to this line end; any other byte begins the next line.
+      if (const int following = file.Peek(); following == '\n' || following == kCarriageReturn) {
+        file.Next();
+      }
       if (storedCount > 0) {
         if (counts.seqCount == 1 || storedCount < counts.usedLength) {
           counts.usedLength = storedCount;
@@ -238,7 +286,10 @@ ReadOutcome ReadLenient(const BuildProfile& profile, SequenceFile& file, Sequenc
   bool tooMany = false;
 
   while (!tooMany) {
-    int byte = file.Next();
+    // Once a line has filled its row, everything up to its line end is
+    // passed over.
+    if (storedCount == maxLen) file.SkipToCarriageReturn();
+    const int byte = file.Next();
     if (byte == kEndOfFile) break;
     unsigned char character = UpperCase(byte);
     if (character >= 33 && character <= 128) {
@@ -251,7 +302,10 @@ ReadOutcome ReadLenient(const BuildProfile& profile, SequenceFile& file, Sequenc
         counts.longestLength = std::max<std::int64_t>(counts.longestLength, storedCount);
       }
     } else if (character == kCarriageReturn) {
-      file.Next();  // dropped, as in the strict rules
+      // Ends the line as in the strict rules.
+      if (const int following = file.Peek(); following == '\n' || following == kCarriageReturn) {
+        file.Next();
+      }
       counts.usedLength = std::min<std::int64_t>(counts.usedLength, storedCount);
       counts.seqCount = lineNumber;
       if (lineNumber == maxSeq) {
@@ -263,6 +317,12 @@ ReadOutcome ReadLenient(const BuildProfile& profile, SequenceFile& file, Sequenc
       }
     }
     // Every other byte is passed over.
+  }
+  // A last line without a line end that holds a sequence character counts
+  // as if a line end followed it.
+  if (!tooMany && storedCount > 0) {
+    counts.usedLength = std::min<std::int64_t>(counts.usedLength, storedCount);
+    counts.seqCount = lineNumber;
   }
   file.Close();
   Publish(counts, figures);

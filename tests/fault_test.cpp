@@ -434,5 +434,44 @@ TEST(Faults, AnswersAreShownOnceOnATerminal) {
             "Started at: <stamp>\r\nEnded at:   <stamp>\r\n");
 }
 
+
+// The same twelve sequences with no limit set and under an address-space
+// limit of 3 GB: the count of the trees (12^10, 11^9 in vek5) is known before
+// any is listed, so the run ends with the memory-exhausted error at once,
+// whatever the bound, and stays small.
+TEST(Faults, TreesThatCannotFitEndTheRunBeforeAnyIsListed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+  constexpr long kSmallRunKiB = 64 * 1024;
+  for (const std::string program : kPrograms) {
+    for (const long limit : {-1L, 3L << 30}) {
+      SCOPED_TRACE(program + (limit < 0 ? ", no limit" : ", 3 GB address space"));
+      ScratchDir dir;
+      std::string sequences;
+      for (int s = 0; s < 12; ++s) {
+        std::string line(12, 'A');
+        line[static_cast<std::size_t>(s)] = 'C';
+        sequences += line + "\r\n";
+      }
+      dir.Write("star.chr", sequences);
+      ProcessOptions options;
+      options.directory = dir.path();
+      options.addressSpaceLimit = limit;
+      ProcessResult run = RunProcess(ProgramPath(program), {"star.chr", "r.out"}, options);
+      EXPECT_EQ(run.exitCode, kMemoryExhausted);
+      EXPECT_EQ(run.err.rfind("Runtime error 203: memory exhausted: ", 0), 0u) << run.err;
+      EXPECT_EQ(MaskStamps(run.out), StartLines(program));
+      EXPECT_GT(run.peakRssKiB, 0);
+      EXPECT_LT(run.peakRssKiB, kSmallRunKiB);
+      const std::string kept = dir.Read("r.out");
+      EXPECT_EQ(kept.find("Minimal distance sum"), std::string::npos);
+      EXPECT_EQ(kept.substr(kept.size() - 5), "0\r\n\r\n");  // the array's last row and empty line
+      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"r.out", "star.chr"}));
+    }
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace vek::test

@@ -176,8 +176,10 @@ ProcessResult ChildProcess::Finish() {
   CloseInput();
   while (out_ >= 0 || err_ >= 0) Collect(-1);
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  rusage used{};
+  while (::wait4(pid_, &status, 0, &used) < 0 && errno == EINTR) {
   }
+  result_.peakRssKiB = used.ru_maxrss;
   pid_ = -1;
   result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result_;

@@ -10,9 +10,10 @@
 namespace vek::test {
 
 struct ProcessResult {
-  int exitCode = -1;  ///< exit status, or 128 + signal number
-  std::string out;    ///< standard output
-  std::string err;    ///< standard error
+  int exitCode = -1;    ///< exit status, or 128 + signal number
+  std::string out;      ///< standard output
+  std::string err;      ///< standard error
+  long peakRssKiB = 0;  ///< the largest resident set of the child, in KiB
 };
 
 struct ProcessOptions {

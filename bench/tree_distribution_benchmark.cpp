@@ -1,0 +1,54 @@
+// The per-tree distribution of a drawn tree, counted and written: what every
+// tree of a run costs beyond its drawing, at 12, 400 and 1500 positions of the
+// twelve hypercube corners.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "bench/bench_inputs.h"
+#include "report/orientation.h"
+#include "report/tree_distribution.h"
+#include "base/results_file.h"
+#include "search/tree_list.h"
+#include "search/tree_search.h"
+#include "sequences/distribution.h"
+#include "sequences/mutation_counts.h"
+
+namespace vek::bench {
+namespace {
+
+void BM_TreeDistribution(benchmark::State& state) {
+  try {
+    const int positions = static_cast<int>(state.range(0));
+    if (positions % 4 != 0) throw std::runtime_error("positions must be a multiple of 4");
+    const auto sequences = Hypercube(positions / 4);
+    const Search search = Prepare(*sequences);
+    TreeList trees;
+    std::int16_t minimalSum = search.bound;
+    SearchMinimalTrees(search.distances, search.seqCount, minimalSum, trees);
+    VisitedFlags visited;
+    EdgeSet orientedEdges;
+    std::int64_t treeCount = 0;
+    OrientTrees(search.seqCount, trees, visited, orientedEdges, treeCount);
+    if (trees.empty()) throw std::runtime_error("no tree of the hypercube corners");
+    ResultsFile results = NullResults();
+    auto counts = std::make_unique<MutationCounts>();
+    const TreeNode* node = trees.head();
+    for (auto _ : state) {
+      CountTreeMutations(node->edges, sequences->table, sequences->figures, *counts);
+      WriteDistribution(*counts, sequences->figures, results);
+      node = node->next != nullptr ? node->next : trees.head();
+    }
+    state.counters["positions"] = positions;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_TreeDistribution)->Arg(12)->Arg(400)->Arg(1500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vek::bench
