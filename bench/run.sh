@@ -166,10 +166,8 @@ for n in (12, 400, 1500):
 
 for limit, name in (("no limit", "BM_WholeRunTooManyTrees/0"),
                     ("address space 3 GB", "BM_WholeRunTooManyTrees/3072")):
-    b = find(name)
-    rss = counter(b, "peak_rss_bytes")
-    row(f"whole run: VEK6WIN on twelve equidistant sequences (12^10 trees, exit 203), {limit}", b,
-        per_tree=False, last=f"peak resident {rss / 2**20:.1f} MiB" if rss else "")
+    row(f"whole run: VEK6WIN on twelve equidistant sequences (12^10 trees, exit 203), {limit}",
+        find(name), per_tree=False)
 
 print("| case | time | trees | time per tree | bytes per tree | speed-up over exhaustive, share or rate |")
 print("|---|---:|---:|---:|---:|---:|")

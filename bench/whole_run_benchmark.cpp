@@ -101,18 +101,15 @@ class ProgramRun {
 
   /// Runs the program once and waits for its end; its exit code, or 128 +
   /// the signal that ended it. Throws std::runtime_error if it cannot start.
-  /// `resources`, when given, receives what the process used.
-  int Run(rusage* resources = nullptr) {
+  int Run() {
     pid_t pid = 0;
     if (const int error = posix_spawn(&pid, program_.c_str(), &actions_, nullptr, argv_.data(), environ);
         error != 0) {
       throw std::runtime_error("cannot start " + program_ + " (errno " + std::to_string(error) + ")");
     }
     int status = 0;
-    rusage used{};
-    while (::wait4(pid, &status, 0, &used) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (resources != nullptr) *resources = used;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
@@ -318,7 +315,9 @@ void BM_WholeRunPerTree(benchmark::State& state) {
 /// `VEK6WIN star.chr <out> -o` on twelve equidistant sequences (12^10
 /// minimal trees, which no memory holds), with no limit (argument 0) or
 /// under an address-space limit of `state.range(0)` MiB: the run must end
-/// with the memory-exhausted error at once. Shows the largest resident set.
+/// with the memory-exhausted error at once. (Its resident memory is checked
+/// by the fault test: a child started from this large process would show
+/// this process's resident set as its own largest.)
 void BM_WholeRunTooManyTrees(benchmark::State& state) {
   try {
     const ScratchDirectory scratch;
@@ -340,19 +339,15 @@ void BM_WholeRunTooManyTrees(benchmark::State& state) {
     if (::getrlimit(RLIMIT_AS, &unlimited) != 0) throw std::runtime_error("getrlimit failed");
     rlimit limited = unlimited;
     if (state.range(0) > 0) limited.rlim_cur = static_cast<rlim_t>(state.range(0)) << 20;
-    long peakKiB = 0;
     for (auto _ : state) {
-      rusage used{};
       ::setrlimit(RLIMIT_AS, &limited);
-      const int exitCode = run.Run(&used);
+      const int exitCode = run.Run();
       ::setrlimit(RLIMIT_AS, &unlimited);
       if (exitCode != 203) {
         state.SkipWithError(("VEK6WIN ended with exit code " + std::to_string(exitCode)).c_str());
         return;
       }
-      peakKiB = std::max(peakKiB, used.ru_maxrss);
     }
-    state.counters["peak_rss_bytes"] = static_cast<double>(peakKiB) * 1024;
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }

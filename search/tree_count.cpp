@@ -93,7 +93,7 @@ Wide SpanningTrees(const std::array<std::array<int, kMaxSeqLimit>, kMaxSeqLimit>
 std::int64_t CountMinimalTrees(const DistanceMatrix& distances, int seqCount) {
   if (seqCount < 2) return 0;
   CheckIndex(seqCount, 2, kMaxSeqLimit, "sequence count");
-  std::array<Pair, kMaxPairs> pairs{};
+  std::array<Pair, kMaxPairs> pairs;  // the first pairCount are set below
   int pairCount = 0;
   for (int k = 2; k <= seqCount; ++k) {
     for (int j = 1; j < k; ++j) {
@@ -108,15 +108,16 @@ std::int64_t CountMinimalTrees(const DistanceMatrix& distances, int seqCount) {
   for (int v = 0; v < seqCount; ++v) label[static_cast<std::size_t>(v)] = v;
 
   Wide count = 1;
+  // The class's pairs between components, as multiplicities between
+  // component labels; zero again after each class.
+  std::array<std::array<int, kMaxSeqLimit>, kMaxSeqLimit> between{};
   for (int classBegin = 0; classBegin < pairCount;) {
     int classEnd = classBegin;
     while (classEnd < pairCount && pairs[static_cast<std::size_t>(classEnd)].distance ==
                                        pairs[static_cast<std::size_t>(classBegin)].distance) {
       ++classEnd;
     }
-    // The class's pairs between components, as multiplicities between
-    // component labels, and the groups: the components they join into one.
-    std::array<std::array<int, kMaxSeqLimit>, kMaxSeqLimit> between{};
+    // The groups: the components that the class's pairs join into one.
     std::array<int, kMaxSeqLimit> group{};
     for (int v = 0; v < kMaxSeqLimit; ++v) group[static_cast<std::size_t>(v)] = v;
     auto findGroup = [&group](int v) {
@@ -135,17 +136,25 @@ std::int64_t CountMinimalTrees(const DistanceMatrix& distances, int seqCount) {
       group[static_cast<std::size_t>(findGroup(u))] = findGroup(w);
     }
     if (joins) {
-      // Each group's components, numbered 0 .. n - 1 within the group.
+      // Each group's components: the component labels taking part in the
+      // class, by the group they fall in.
+      std::array<std::array<int, kMaxSeqLimit>, kMaxSeqLimit>
+          membersOf;  // read up to memberCountOf only
+      std::array<int, kMaxSeqLimit> memberCountOf{};
+      for (int v = 0; v < seqCount; ++v) {
+        if (label[static_cast<std::size_t>(v)] != v) continue;
+        const auto root = static_cast<std::size_t>(findGroup(v));
+        membersOf[root][static_cast<std::size_t>(memberCountOf[root]++)] = v;
+      }
       for (int root = 0; root < seqCount; ++root) {
-        if (findGroup(root) != root) continue;
-        std::array<int, kMaxSeqLimit> members{};
-        int memberCount = 0;
-        for (int v = 0; v < seqCount; ++v) {
-          // Only component labels that take part in the class.
-          if (label[static_cast<std::size_t>(v)] != v || findGroup(v) != root) continue;
-          members[static_cast<std::size_t>(memberCount++)] = v;
-        }
+        const auto& members = membersOf[static_cast<std::size_t>(root)];
+        const int memberCount = memberCountOf[static_cast<std::size_t>(root)];
         if (memberCount < 2) continue;
+        if (memberCount == 2) {  // two components: one tree per pair between them
+          count *=
+              between[static_cast<std::size_t>(members[0])][static_cast<std::size_t>(members[1])];
+          continue;
+        }
         std::array<std::array<int, kMaxSeqLimit>, kMaxSeqLimit> multiplicity{};
         for (int i = 0; i < memberCount; ++i) {
           for (int j = 0; j < memberCount; ++j) {
@@ -155,6 +164,13 @@ std::int64_t CountMinimalTrees(const DistanceMatrix& distances, int seqCount) {
           }
         }
         count *= SpanningTrees(multiplicity, memberCount);
+      }
+      for (int i = classBegin; i < classEnd; ++i) {
+        const Pair& pair = pairs[static_cast<std::size_t>(i)];
+        const auto u = static_cast<std::size_t>(label[static_cast<std::size_t>(pair.a)]);
+        const auto w = static_cast<std::size_t>(label[static_cast<std::size_t>(pair.b)]);
+        between[u][w] = 0;
+        between[w][u] = 0;
       }
       // The class's joins become one component each.
       for (int v = 0; v < seqCount; ++v) {
