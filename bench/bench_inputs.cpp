@@ -17,36 +17,6 @@
 
 namespace vek::bench {
 
-namespace {
-
-std::string TemporaryRoot() {
-  const char* root = std::getenv("TMPDIR");
-  return root != nullptr && *root != '\0' ? root : "/tmp";
-}
-
-}  // namespace
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = TemporaryRoot() + "/vek_bench_XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a scratch directory under " + TemporaryRoot());
-  }
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  if (DIR* dir = ::opendir(path_.c_str()); dir != nullptr) {
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-    }
-    for (const auto& name : names) ::unlinkat(::dirfd(dir), name.c_str(), 0);
-    ::closedir(dir);
-  }
-  ::rmdir(path_.c_str());
-}
-
 std::string PrimatesPath() { return std::string(VEK_SOURCE_DIR) + "/examples/primates12.chr"; }
 
 std::unique_ptr<Sequences> ReadPrimates(int count) {

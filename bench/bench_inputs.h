@@ -9,25 +9,12 @@
 #include "base/results_file.h"
 #include "search/distance_matrix.h"
 #include "sequences/sequence_table.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vek::bench {
 
-/// A directory of the benchmark's own under $TMPDIR (or /tmp), made by
-/// mkdtemp. At the end every entry in it (the program's files, and whatever
-/// a failed run left) is removed, then the directory.
-class ScratchDirectory {
- public:
-  /// Throws std::runtime_error.
-  ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  ~ScratchDirectory();
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+/// A directory of the benchmark's own, removed with everything in it.
+using ScratchDirectory = test::ScratchDir;
 
 /// `examples/primates12.chr` in the source tree.
 std::string PrimatesPath();

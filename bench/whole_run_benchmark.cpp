@@ -34,16 +34,12 @@
 #include "search/tree_search.h"
 
 #include "bench/bench_inputs.h"
-#include "tests/support/scratch_dir.h"
 
 namespace vek::bench {
 namespace {
 
 /// The repeat of each hypercube coordinate, as in the search benchmark.
 constexpr int kHypercubeRepeat = 100;
-
-/// A directory of the benchmark's own, removed with everything in it.
-using ScratchDirectory = test::ScratchDir;
 
 /// The N of the last "    * Tree #   n of   N." header in `text`, which must
 /// also be its n; -1 if there is no such header.
@@ -191,28 +187,11 @@ void DrawingFileCycle(int directoryFd, const std::string& text) {
   if (readBack.size() != text.size()) throw std::runtime_error("the text read back differs in length");
 }
 
-/// A descriptor of a scratch directory, closed at the end.
-class DirectoryDescriptor {
- public:
-  explicit DirectoryDescriptor(const ScratchDirectory& scratch)
-      : fd_(::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) throw std::runtime_error("cannot open " + scratch.path());
-  }
-  DirectoryDescriptor(const DirectoryDescriptor&) = delete;
-  DirectoryDescriptor& operator=(const DirectoryDescriptor&) = delete;
-  ~DirectoryDescriptor() { ::close(fd_); }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 void BM_DrawingFileCycle(benchmark::State& state) {
   try {
     const std::string text = TypicalDrawingText();
     const ScratchDirectory scratch;
-    const DirectoryDescriptor directory(scratch);
-    for (auto _ : state) DrawingFileCycle(directory.fd(), text);
+    for (auto _ : state) DrawingFileCycle(scratch.fd(), text);
     state.counters["text_bytes"] = static_cast<double>(text.size());
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -272,7 +251,6 @@ void BM_WholeRunPerTree(benchmark::State& state) {
     const std::string input = scratch.path() + "/hypercube12.chr";
     WriteSequenceFile(*Hypercube(positions / 4), input);
     const std::string text = TypicalDrawingText();
-    const DirectoryDescriptor directory(scratch);
     ProgramRun run(input, scratch);
     double runSeconds = 0;
     double cycleSeconds = 0;
@@ -299,7 +277,7 @@ void BM_WholeRunPerTree(benchmark::State& state) {
         return;
       }
       const auto cycleStart = std::chrono::steady_clock::now();
-      for (std::int64_t i = 0; i < trees; ++i) DrawingFileCycle(directory.fd(), text);
+      for (std::int64_t i = 0; i < trees; ++i) DrawingFileCycle(scratch.fd(), text);
       cycleSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - cycleStart).count();
       cycles += trees;
     }
