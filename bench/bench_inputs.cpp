@@ -33,7 +33,8 @@ std::unique_ptr<Sequences> ReadPrimates(int count) {
     const int length = std::min(static_cast<int>(line.size()), kMaxLenLimit);
     for (int p = 1; p <= kMaxLenLimit; ++p) sequences->table.At(row, p) = ' ';
     for (int p = 1; p <= length; ++p) {
-      auto c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(line[static_cast<std::size_t>(p - 1)])));
+      auto c = static_cast<unsigned char>(
+          std::toupper(static_cast<unsigned char>(line[static_cast<std::size_t>(p - 1)])));
       if (row > 1 && (c == '-' || c == 'N')) c = sequences->table.At(1, p);
       sequences->table.At(row, p) = c;
     }
@@ -82,7 +83,8 @@ ResultsFile NullResults() {
 
 Search Prepare(const Sequences& sequences) {
   Search search;
-  const DistanceOutcome outcome = ComputeDistances(sequences.table, sequences.figures, search.distances);
+  const DistanceOutcome outcome =
+      ComputeDistances(sequences.table, sequences.figures, search.distances);
   if (outcome.zeroPair) throw std::runtime_error("two sequences without a difference");
   search.bound = outcome.bound;
   search.seqCount = sequences.figures.seqCount;

@@ -8,13 +8,12 @@
 #include <cstdint>
 
 #include "base/results_file.h"
+#include "bench/bench_inputs.h"
+#include "bench/heap_counter.h"
 #include "search/distance_matrix.h"
 #include "search/exhaustive_search_oracle.h"
 #include "search/tree_list.h"
 #include "search/tree_search.h"
-
-#include "bench/bench_inputs.h"
-#include "bench/heap_counter.h"
 
 namespace vek::bench {
 namespace {
@@ -45,10 +44,11 @@ void RunFastSearch(benchmark::State& state, const Search& search) {
   }
   state.counters["trees"] = static_cast<double>(listed);
   state.counters["minimalSum"] = minimalSum;
-  state.counters["time_per_tree"] =
-      benchmark::Counter(static_cast<double>(listed), benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-  state.counters["bytes_per_tree"] = static_cast<double>(bytes) / static_cast<double>(std::max<std::int64_t>(listed, 1));
+  state.counters["time_per_tree"] = benchmark::Counter(
+      static_cast<double>(listed),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_tree"] =
+      static_cast<double>(bytes) / static_cast<double>(std::max<std::int64_t>(listed, 1));
 }
 
 void BM_SearchPrimates12(benchmark::State& state) {
@@ -86,7 +86,6 @@ void BM_ExhaustiveSearchPrimates(benchmark::State& state) {
 BENCHMARK(BM_ExhaustiveSearchPrimates)->DenseRange(8, 9)->Unit(benchmark::kMillisecond);
 // About 886 million candidates: one round is enough.
 BENCHMARK(BM_ExhaustiveSearchPrimates)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 
 }  // namespace
 }  // namespace vek::bench

@@ -9,10 +9,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/results_file.h"
 #include "bench/bench_inputs.h"
 #include "report/orientation.h"
 #include "report/tree_distribution.h"
-#include "base/results_file.h"
 #include "search/tree_list.h"
 #include "search/tree_search.h"
 #include "sequences/distribution.h"

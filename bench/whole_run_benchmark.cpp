@@ -26,14 +26,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_inputs.h"
 #include "report/drawing.h"
 #include "report/drawing_file.h"
 #include "report/drawing_grid.h"
 #include "report/orientation.h"
 #include "search/tree_list.h"
 #include "search/tree_search.h"
-
-#include "bench/bench_inputs.h"
 
 namespace vek::bench {
 namespace {
@@ -99,9 +98,11 @@ class ProgramRun {
   /// the signal that ended it. Throws std::runtime_error if it cannot start.
   int Run() {
     pid_t pid = 0;
-    if (const int error = posix_spawn(&pid, program_.c_str(), &actions_, nullptr, argv_.data(), environ);
+    if (const int error =
+            posix_spawn(&pid, program_.c_str(), &actions_, nullptr, argv_.data(), environ);
         error != 0) {
-      throw std::runtime_error("cannot start " + program_ + " (errno " + std::to_string(error) + ")");
+      throw std::runtime_error("cannot start " + program_ + " (errno " + std::to_string(error) +
+                               ")");
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -128,14 +129,16 @@ bool CountListedTrees(benchmark::State& state, const ScratchDirectory& scratch) 
   }
   state.counters["trees"] = static_cast<double>(trees);
   state.counters["results_bytes"] = static_cast<double>(written.size());
-  state.counters["time_per_tree"] = benchmark::Counter(
-      static_cast<double>(trees), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_tree"] =
+      benchmark::Counter(static_cast<double>(trees), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
   return true;
 }
 
 /// Runs `VEK6WIN <input> <scratch>/results.out -o` once per round.
 /// Afterwards counts the trees in the results file.
-void RunVek6Win(benchmark::State& state, const std::string& input, const ScratchDirectory& scratch) {
+void RunVek6Win(benchmark::State& state, const std::string& input,
+                const ScratchDirectory& scratch) {
   ProgramRun run(input, scratch);
   for (auto _ : state) {
     if (const int exitCode = run.Run(); exitCode != 0) {
@@ -165,7 +168,8 @@ std::string TypicalDrawingText() {
   OrientTrees(search.seqCount, trees, visited, orientedEdges, treeCount);
   NodeLevel levels;
   std::vector<std::string> texts;
-  for (TreeNode* node = trees.empty() ? nullptr : trees.head(); node != nullptr; node = node->next) {
+  for (TreeNode* node = trees.empty() ? nullptr : trees.head(); node != nullptr;
+       node = node->next) {
     texts.push_back(DrawingFileText(node->edges, search.seqCount, levels));
   }
   if (texts.empty()) throw std::runtime_error("no tree of the hypercube corners");
@@ -184,7 +188,8 @@ void DrawingFileCycle(int directoryFd, const std::string& text) {
   const std::string readBack = file.ReadAll();
   file.Remove();
   benchmark::DoNotOptimize(readBack.data());
-  if (readBack.size() != text.size()) throw std::runtime_error("the text read back differs in length");
+  if (readBack.size() != text.size())
+    throw std::runtime_error("the text read back differs in length");
 }
 
 void BM_DrawingFileCycle(benchmark::State& state) {
@@ -278,7 +283,8 @@ void BM_WholeRunPerTree(benchmark::State& state) {
       }
       const auto cycleStart = std::chrono::steady_clock::now();
       for (std::int64_t i = 0; i < trees; ++i) DrawingFileCycle(scratch.fd(), text);
-      cycleSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - cycleStart).count();
+      cycleSeconds +=
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - cycleStart).count();
       cycles += trees;
     }
     if (!CountListedTrees(state, scratch)) return;
@@ -330,7 +336,7 @@ void BM_WholeRunTooManyTrees(benchmark::State& state) {
     state.SkipWithError(e.what());
   }
 }
-BENCHMARK(BM_WholeRunTooManyTrees)->Arg(0)->Arg(3 * 1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRunTooManyTrees)->Arg(0)->Arg(3072)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_WholeRunPerTree)
     ->Arg(12)

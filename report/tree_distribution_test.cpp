@@ -53,8 +53,8 @@ TEST(CountTreeMutations, CountsTheEdgesThatChangeEachPosition) {
   // The fourth row is longer: its extra characters lie beyond usedLength.
   Sequences sequences({"ACGTAC", "ACGTTC", "ACCTTC", "TCGTACGGG"});
   auto counts = std::make_unique<MutationCounts>();
-  counts->At(3) = 9;      // left over from an earlier tree
-  counts->At(7) = 4;      // beyond usedLength
+  counts->At(3) = 9;  // left over from an earlier tree
+  counts->At(7) = 4;  // beyond usedLength
   counts->At(kMaxLenLimit) = 5;
 
   CountTreeMutations(MakeEdgeSet({{1, 2}, {2, 3}, {1, 4}}), *sequences.table, sequences.figures,
@@ -80,7 +80,8 @@ TEST(CountTreeMutations, TwoSequencesCountTheirDifferences) {
 
 int Distance(const SequenceTable& table, const RunFigures& figures, int a, int b) {
   int distance = 0;
-  for (int p = 1; p <= figures.usedLength; ++p) distance += table.At(a, p) != table.At(b, p);
+  for (int p = 1; p <= figures.usedLength; ++p)
+    distance += table.At(a, p) != table.At(b, p) ? 1 : 0;
   return distance;
 }
 
@@ -148,8 +149,11 @@ TEST(CountTreeMutations, AgreesWithAPlainComparisonAtEveryLength) {
         int expected = 0;
         if (p <= length) {
           for (auto [a, b] : tree) {
-            expected += rows[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(p - 1)] !=
-                        rows[static_cast<std::size_t>(b - 1)][static_cast<std::size_t>(p - 1)];
+            const auto& rowA = rows[static_cast<std::size_t>(a - 1)];
+            const auto& rowB = rows[static_cast<std::size_t>(b - 1)];
+            if (rowA[static_cast<std::size_t>(p - 1)] != rowB[static_cast<std::size_t>(p - 1)]) {
+              ++expected;
+            }
           }
         }
         ASSERT_EQ(counts->At(p), expected) << "position " << p;

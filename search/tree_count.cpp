@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "profiles/build_profile.h"
 #include "base/fatal_error.h"
+#include "profiles/build_profile.h"
 
 // The minimal spanning trees are all combinations of one spanning tree per
 // tie group (see tree_search.cpp): take the distance classes in ascending

@@ -94,6 +94,7 @@ TEST(CountMinimalTrees, AgreesWithTheListingOnRandomTiedDistances) {
       const int spread = seqCount >= 9 ? 3 + kind % 4 : kind < 4 ? kind + 1 : kind < 8 ? 6 : 1500;
       std::uniform_int_distribution<int> value(1, spread);
       std::vector<int> distances;
+      distances.reserve(static_cast<std::size_t>(pairCount));
       for (int p = 0; p < pairCount; ++p) distances.push_back(value(random));
       const DistanceMatrix matrix = MatrixOf(seqCount, distances);
       const std::int64_t counted = CountMinimalTrees(matrix, seqCount);

@@ -143,8 +143,8 @@ namespace {
 TEST(TreeListTest, RoomCheckForeseesWhatAppendingObtains) {
   EdgeSet tree;
   tree[1] = {2, 1};
-  for (const std::int64_t limit : {std::int64_t{1000}, std::int64_t{64 * 1024},
-                                   std::int64_t{3'000'000}}) {
+  for (const std::int64_t limit :
+       {std::int64_t{1000}, std::int64_t{65536}, std::int64_t{3'000'000}}) {
     SCOPED_TRACE(limit);
     TreeList list;
     list.SetMemoryLimit(limit);

@@ -29,7 +29,8 @@ DistanceMatrix MatrixOf(int seqCount, const std::vector<int>& byPairNumber) {
   DistanceMatrix matrix;
   for (int k = 2; k <= seqCount; ++k) {
     for (int j = 1; j < k; ++j) {
-      const auto d = static_cast<std::int16_t>(byPairNumber.at(static_cast<std::size_t>(PairNumber(k, j) - 1)));
+      const auto d = static_cast<std::int16_t>(
+          byPairNumber.at(static_cast<std::size_t>(PairNumber(k, j) - 1)));
       matrix.At(k, j) = d;
       matrix.At(j, k) = d;
     }
@@ -38,7 +39,8 @@ DistanceMatrix MatrixOf(int seqCount, const std::vector<int>& byPairNumber) {
 }
 
 DistanceMatrix Equidistant(int seqCount, int d) {
-  return MatrixOf(seqCount, std::vector<int>(static_cast<std::size_t>(seqCount * (seqCount - 1) / 2), d));
+  return MatrixOf(seqCount,
+                  std::vector<int>(static_cast<std::size_t>(seqCount * (seqCount - 1) / 2), d));
 }
 
 int LargestDistance(const DistanceMatrix& matrix, int seqCount) {
@@ -56,7 +58,8 @@ std::int16_t BoundOf(const DistanceMatrix& matrix, int seqCount) {
 
 std::vector<EdgeSet> Listed(const TreeList& trees) {
   std::vector<EdgeSet> listed;
-  for (const TreeNode* node = trees.head(); node != nullptr; node = node->next) listed.push_back(node->edges);
+  for (const TreeNode* node = trees.head(); node != nullptr; node = node->next)
+    listed.push_back(node->edges);
   return listed;
 }
 
@@ -101,14 +104,29 @@ TEST(TreeSearchTest, NamedCasesListTheTreesInCandidateOrder) {
   const std::vector<NamedCase> cases = {
       {"two sequences", 2, {7}, 7, 1, {{0, {{2, 1}}}}},
       {"three at 4, 2, 5", 3, {4, 2, 5}, 6, 1, {{0, {{2, 1}, {3, 1}}}}},
-      {"three equidistant", 3, {9, 9, 9}, 18, 3,
+      {"three equidistant",
+       3,
+       {9, 9, 9},
+       18,
+       3,
        {{0, {{2, 1}, {3, 1}}}, {1, {{2, 1}, {3, 2}}}, {2, {{3, 1}, {3, 2}}}}},
-      {"four equidistant", 4, {3, 3, 3, 3, 3, 3}, 9, 16,
-       {{0, {{2, 1}, {3, 1}, {4, 1}}}, {1, {{2, 1}, {3, 2}, {4, 1}}}, {15, {{4, 1}, {4, 2}, {4, 3}}}}},
+      {"four equidistant",
+       4,
+       {3, 3, 3, 3, 3, 3},
+       9,
+       16,
+       {{0, {{2, 1}, {3, 1}, {4, 1}}},
+        {1, {{2, 1}, {3, 2}, {4, 1}}},
+        {15, {{4, 1}, {4, 2}, {4, 3}}}}},
       // The first spanning tree met, {(2,1),(3,1)} of sum 10, equals the bound
       // and is listed, then discarded for {(2,1),(3,2)}; the equal third one
       // is appended behind it.
-      {"smaller sum found late", 3, {5, 5, 1}, 6, 2, {{0, {{2, 1}, {3, 2}}}, {1, {{3, 1}, {3, 2}}}}},
+      {"smaller sum found late",
+       3,
+       {5, 5, 1},
+       6,
+       2,
+       {{0, {{2, 1}, {3, 2}}}, {1, {{3, 1}, {3, 2}}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +136,8 @@ TEST(TreeSearchTest, NamedCasesListTheTreesInCandidateOrder) {
       EXPECT_EQ(outcome.minimalSum, c.minimalSum);
       ASSERT_EQ(static_cast<std::int64_t>(outcome.trees.size()), c.treeCount);
       for (const auto& [position, tree] : c.someTrees) {
-        EXPECT_EQ(outcome.trees[static_cast<std::size_t>(position)], EdgeSetOf(tree)) << "tree " << position;
+        EXPECT_EQ(outcome.trees[static_cast<std::size_t>(position)], EdgeSetOf(tree))
+            << "tree " << position;
       }
     }
   }
@@ -132,7 +151,8 @@ TEST(TreeSearchTest, ExhaustiveSearchBuildsCandidatesColexicographicallyAndRejec
   ExhaustiveSearchTrees(Equidistant(4, 1), 4, bound, trees,
                         [&](const EdgeSet& candidate, CandidateVerdict verdict) {
                           std::vector<int> numbers;  // slots 3, 2, 1
-                          for (int s = 3; s >= 1; --s) numbers.push_back(PairNumber(candidate[s].first, candidate[s].second));
+                          for (int s = 3; s >= 1; --s)
+                            numbers.push_back(PairNumber(candidate[s].first, candidate[s].second));
                           order.push_back(numbers);
                           EXPECT_NE(verdict, CandidateVerdict::kDisconnected);
                           if (verdict == CandidateVerdict::kUntouched) untouched.push_back(numbers);
@@ -151,9 +171,10 @@ TEST(TreeSearchTest, ExhaustiveSearchRejectsTouchingButDisconnectedCandidate) {
   std::vector<CandidateVerdict> verdicts;
   TreeList trees;
   std::int16_t bound = 4;
-  ExhaustiveSearchTrees(Equidistant(5, 1), 5, bound, trees, [&](const EdgeSet& candidate, CandidateVerdict verdict) {
-    if (candidate == split) verdicts.push_back(verdict);
-  });
+  ExhaustiveSearchTrees(Equidistant(5, 1), 5, bound, trees,
+                        [&](const EdgeSet& candidate, CandidateVerdict verdict) {
+                          if (candidate == split) verdicts.push_back(verdict);
+                        });
   EXPECT_EQ(verdicts, std::vector<CandidateVerdict>{CandidateVerdict::kDisconnected});
   EXPECT_EQ(trees.size(), 125);
 }
@@ -187,6 +208,7 @@ DistanceMatrix RandomMatrix(std::mt19937& random, int seqCount) {
   const int offset = kind == 8 ? 1400 : 0;
   std::uniform_int_distribution<int> value(1, spread);
   std::vector<int> distances;
+  distances.reserve(static_cast<std::size_t>(pairCount));
   for (int p = 0; p < pairCount; ++p) distances.push_back(offset + value(random));
   return MatrixOf(seqCount, distances);
 }
@@ -202,8 +224,10 @@ TEST(TreeSearchTest, AgreesWithExhaustiveSearchOnRandomTiedDistances) {
       const std::int16_t bound = BoundOf(matrix, seqCount);
       const Outcome fast = Fast(matrix, seqCount, bound);
       const Outcome exhaustive = Exhaustive(matrix, seqCount, bound);
-      ASSERT_EQ(fast.minimalSum, exhaustive.minimalSum) << "case " << cases << ", " << seqCount << " sequences";
-      ASSERT_EQ(fast.trees, exhaustive.trees) << "case " << cases << ", " << seqCount << " sequences";
+      ASSERT_EQ(fast.minimalSum, exhaustive.minimalSum)
+          << "case " << cases << ", " << seqCount << " sequences";
+      ASSERT_EQ(fast.trees, exhaustive.trees)
+          << "case " << cases << ", " << seqCount << " sequences";
       treesCompared += static_cast<std::int64_t>(fast.trees.size());
     }
   }
@@ -235,7 +259,9 @@ TEST(TreeSearchTest, ListsEveryMinimalTreeOnceForUpToTwelveSequences) {
       SCOPED_TRACE(std::to_string(seqCount) + " sequences, case " + std::to_string(i));
       const int pairCount = seqCount * (seqCount - 1) / 2;
       std::vector<int> distances;
-      for (int p = 0; p < pairCount; ++p) distances.push_back(std::uniform_int_distribution<int>(1, 4)(random));
+      distances.reserve(static_cast<std::size_t>(pairCount));
+      for (int p = 0; p < pairCount; ++p)
+        distances.push_back(std::uniform_int_distribution<int>(1, 4)(random));
       const DistanceMatrix matrix = MatrixOf(seqCount, distances);
       const Outcome fast = Fast(matrix, seqCount, BoundOf(matrix, seqCount));
       ASSERT_FALSE(fast.trees.empty());
@@ -250,7 +276,8 @@ TEST(TreeSearchTest, ListsEveryMinimalTreeOnceForUpToTwelveSequences) {
           const Edge e = tree[s];
           ASSERT_GT(e.first, e.second);
           if (s > 1) {
-            ASSERT_GT(PairNumber(e.first, e.second), PairNumber(tree[s - 1].first, tree[s - 1].second));
+            ASSERT_GT(PairNumber(e.first, e.second),
+                      PairNumber(tree[s - 1].first, tree[s - 1].second));
           }
           sum += matrix.At(e.first, e.second);
           const int from = component[static_cast<std::size_t>(e.first)];
@@ -262,7 +289,8 @@ TEST(TreeSearchTest, ListsEveryMinimalTreeOnceForUpToTwelveSequences) {
         ASSERT_EQ(sum, fast.minimalSum);
         listed.push_back(BitsOf(tree, seqCount));
       }
-      ASSERT_EQ(std::adjacent_find(listed.begin(), listed.end(), std::greater_equal<>()), listed.end());
+      ASSERT_EQ(std::adjacent_find(listed.begin(), listed.end(), std::greater_equal<>()),
+                listed.end());
 
       // Swaps: T - f + e for a pair e outside T and f on e's cycle in T.
       for (std::size_t t = 0; t < fast.trees.size(); t += 1 + fast.trees.size() / 300) {
@@ -284,7 +312,8 @@ TEST(TreeSearchTest, ListsEveryMinimalTreeOnceForUpToTwelveSequences) {
                 for (auto& c : component) c = c == from ? to : c;
               }
               if (!spanning) continue;
-              EXPECT_TRUE(std::binary_search(listed.begin(), listed.end(), BitsOf(swapped, seqCount)))
+              EXPECT_TRUE(
+                  std::binary_search(listed.begin(), listed.end(), BitsOf(swapped, seqCount)))
                   << "tree " << t << " with (" << k << "," << j << ") for slot " << s;
             }
           }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "profiles/build_profile.h"
 #include "base/console.h"
 #include "base/console_device.h"
 #include "base/results_file.h"
+#include "profiles/build_profile.h"
 #include "sequences/reader.h"
 #include "tests/support/test_support.h"
 
@@ -62,7 +62,9 @@ TEST(DistributionTest, CountSimpleSumCountsLaterRowsThatDifferFromTheReference) 
       {"nothing beyond usedLength", {"ACGTAA", "ACGTCC", "ACG"}, 3, {0, 0, 0, 0, 0, 0}},
       {"digits and punctuation compared like letters", {"AAAA", "7A!A"}, 4, {1, 0, 1, 0}},
       {"lower case is a different byte", {"ACGT", "aCGT"}, 4, {1, 0, 0, 0}},
-      {"twelve rows", {"AC", "GC", "GC", "GC", "GC", "GC", "GC", "GC", "GC", "GC", "GC", "GC"}, 2,
+      {"twelve rows",
+       {"AC", "GC", "GC", "GC", "GC", "GC", "GC", "GC", "GC", "GC", "GC", "GC"},
+       2,
        {11, 0}},
       {"the reference alone", {"ACGT"}, 4, {0, 0, 0, 0}},
       {"no positions used", {"ACGT", "TTTT"}, 0, {0, 0, 0, 0}},
@@ -92,7 +94,8 @@ TEST(DistributionTest, GapsAndUndeterminedBasesReadFromAFileNeverCount) {
     MemoryConsoleDevice device;
     Console console(device, {});
     CaptureResults(dir, [&](ResultsFile& file) {
-      ASSERT_EQ(ReadSequences(*profile, SequenceFileName{dir.fd(), "seq.chr"}, table, figures, ReaderOutput{file, console}),
+      ASSERT_EQ(ReadSequences(*profile, SequenceFileName{dir.fd(), "seq.chr"}, table, figures,
+                              ReaderOutput{file, console}),
                 ReadOutcome::kAccepted);
     });
     MutationCounts counts;

@@ -24,18 +24,21 @@ namespace {
 const char* const kPrograms[] = {"VEK6WIN", "vek5"};
 
 std::string StartLines(const std::string& program) {
-  return program == "VEK6WIN" ? "\nVEK version 1.6 for MS-WindowsNT 4.0 / i686\nStarted at: <stamp>\n"
-                              : "Started at: <stamp>\n";
+  return program == "VEK6WIN"
+             ? "\nVEK version 1.6 for MS-WindowsNT 4.0 / i686\nStarted at: <stamp>\n"
+             : "Started at: <stamp>\n";
 }
 
 std::string Primates(const std::string& program) {
-  return SourceDir() + (program == "VEK6WIN" ? "/examples/primates12.chr" : "/examples/primates11.chr");
+  return SourceDir() +
+         (program == "VEK6WIN" ? "/examples/primates12.chr" : "/examples/primates11.chr");
 }
 
 // What a good run writes for the primates file, to compare prefixes with.
 std::string GoodResults(const std::string& program) {
   ScratchDir dir;
-  ProcessResult run = RunProcess(ProgramPath(program), {Primates(program), "good.out"}, dir.path(), "");
+  ProcessResult run =
+      RunProcess(ProgramPath(program), {Primates(program), "good.out"}, dir.path(), "");
   EXPECT_EQ(run.exitCode, 0);
   return dir.Read("good.out");
 }
@@ -44,11 +47,12 @@ TEST(Faults, ResultsFileOnAFullDevice) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
-    ProcessResult run = RunProcess(ProgramPath(program), {Primates(program), "/dev/full", "-o"},
-                                   dir.path(), "");
+    ProcessResult run =
+        RunProcess(ProgramPath(program), {Primates(program), "/dev/full", "-o"}, dir.path(), "");
     EXPECT_EQ(run.exitCode, ENOSPC);
     EXPECT_EQ(MaskStamps(run.out), StartLines(program));
-    EXPECT_EQ(run.err, "Runtime error 28: cannot write results file `/dev/full`: No space left on device\n");
+    EXPECT_EQ(run.err,
+              "Runtime error 28: cannot write results file `/dev/full`: No space left on device\n");
     EXPECT_TRUE(dir.Entries().empty());
   }
 }
@@ -86,7 +90,8 @@ TEST(Faults, WorkingDirectoryWithoutRoomForTheDrawingFile) {
         RunProcess(ProgramPath(program), {Primates(program), results.PathOf("r.out")}, options);
     EXPECT_EQ(run.exitCode, ENOENT);
     EXPECT_EQ(run.err,
-              "Runtime error 2: cannot create temporary drawing file `vek.tmp`: No such file or directory\n");
+              "Runtime error 2: cannot create temporary drawing file `vek.tmp`: No such file or "
+              "directory\n");
     EXPECT_EQ(MaskStamps(run.out), StartLines(program));
     // Everything up to the title of the trees, and no tree header.
     std::string kept = results.Read("r.out");
@@ -101,8 +106,8 @@ TEST(Faults, ReadOnlyWorkingDirectory) {
     ScratchDir results;
     ScratchDir work;
     ::chmod(work.path().c_str(), 0500);
-    ProcessResult run = RunProcess(ProgramPath(program), {Primates(program), results.PathOf("r.out")},
-                                   work.path(), "");
+    ProcessResult run = RunProcess(ProgramPath(program),
+                                   {Primates(program), results.PathOf("r.out")}, work.path(), "");
     EXPECT_EQ(run.exitCode, EACCES);
     EXPECT_TRUE(work.Entries().empty());
   }
@@ -133,7 +138,8 @@ TEST(Faults, StandardInputClosedOrExhaustedAtAPrompt) {
     ProcessResult closed = RunProcess(ProgramPath(program), {}, options);
     EXPECT_EQ(closed.exitCode, EBADF);
     EXPECT_EQ(closed.out, "Input sequence file name =? ([Enter] = `vek.chr`) ");
-    EXPECT_EQ(closed.err, "Runtime error 9: cannot read answer from console: Bad file descriptor\n");
+    EXPECT_EQ(closed.err,
+              "Runtime error 9: cannot read answer from console: Bad file descriptor\n");
 
     dir.Write("vek.chr", "ACGT\r\nACGA\r\n");
     ProcessResult exhausted = RunProcess(ProgramPath(program), {}, dir.path(), "\n");
@@ -161,7 +167,8 @@ TEST(Faults, BreakAtAPromptAndDuringALongRun) {
     }
     // Seven sequences at one common distance: 16807 trees to draw, time
     // enough for a break to arrive while they are written.
-    dir.Write("tie.chr", "CAAAAAA\r\nACAAAAA\r\nAACAAAA\r\nAAACAAA\r\nAAAACAA\r\nAAAAACA\r\nAAAAAAC\r\n");
+    dir.Write("tie.chr",
+              "CAAAAAA\r\nACAAAAA\r\nAACAAAA\r\nAAACAAA\r\nAAAACAA\r\nAAAAACA\r\nAAAAAAC\r\n");
     ChildProcess child(ProgramPath(program), {"tie.chr", "tie.out"}, options);
     ASSERT_TRUE(child.WaitForLine("Started at: "));
     child.Signal(SIGINT);
@@ -188,8 +195,10 @@ TEST(Faults, UnreadableOrVanishedSequenceFile) {
     if (::geteuid() != 0) {
       dir.Write("locked.chr", "ACGT\r\nACGA\r\n");
       ::fchmodat(dir.fd(), "locked.chr", 0, 0);
-      ProcessResult locked = RunProcess(ProgramPath(program), {"locked.chr", "r.out"}, dir.path(), "");
-      EXPECT_EQ(MaskStamps(locked.out), "Input file `locked.chr` not found.\nAborted at: <stamp>\n");
+      ProcessResult locked =
+          RunProcess(ProgramPath(program), {"locked.chr", "r.out"}, dir.path(), "");
+      EXPECT_EQ(MaskStamps(locked.out),
+                "Input file `locked.chr` not found.\nAborted at: <stamp>\n");
       ::unlinkat(dir.fd(), "locked.chr", 0);
     }
 
@@ -222,9 +231,10 @@ TEST(Faults, ResultsNameDenotingTheSequenceFileIsRefused) {
       SCOPED_TRACE(name);
       ProcessResult run = RunProcess(ProgramPath(program), {"seq.chr", name, "-o"}, dir.path(), "");
       EXPECT_EQ(run.exitCode, 0);
-      EXPECT_EQ(MaskStamps(run.out), "Results file `" + name +
-                                         "` is the input file `seq.chr`; it cannot be overwritten.\n"
-                                         "Aborted at: <stamp>\n");
+      EXPECT_EQ(MaskStamps(run.out),
+                "Results file `" + name +
+                    "` is the input file `seq.chr`; it cannot be overwritten.\n"
+                    "Aborted at: <stamp>\n");
       EXPECT_EQ(dir.Read("seq.chr"), sequences);
     }
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"hard.out", "link.out", "seq.chr"}));
@@ -270,7 +280,8 @@ TEST(Faults, AwkwardFileNamesAreUsedWhole) {
     }
     deep += std::string(1000 - deep.size() - 4, 'f') + ".chr";
     ASSERT_EQ(deep.size(), 1000u);
-    const std::string names[] = {" blank name.chr", "caf\xc3\xa9 \xe2\x80\x93 seq.chr", "-o.chr", deep};
+    const std::string names[] = {" blank name.chr", "caf\xc3\xa9 \xe2\x80\x93 seq.chr", "-o.chr",
+                                 deep};
     for (const std::string& name : names) {
       SCOPED_TRACE(name.substr(0, 40));
       dir.Write(name, "ACGT\r\nACGA\r\n");
@@ -286,7 +297,8 @@ TEST(Faults, AwkwardFileNamesAreUsedWhole) {
     // dialogue says so instead of cutting it down to some other file.
     const std::string tooLong(1000, 'x');
     ProcessResult run = RunProcess(ProgramPath(program), {tooLong, "r.out"}, dir.path(), "");
-    EXPECT_EQ(MaskStamps(run.out), "Input file `" + tooLong + "` not found.\nAborted at: <stamp>\n");
+    EXPECT_EQ(MaskStamps(run.out),
+              "Input file `" + tooLong + "` not found.\nAborted at: <stamp>\n");
   }
 }
 
@@ -348,7 +360,8 @@ TEST(Faults, TerminationRequestAtAPromptAndDuringALongRun) {
     SCOPED_TRACE(program);
     ScratchDir good;
     good.Write("tie.chr", kSevenTied);
-    ASSERT_EQ(RunProcess(ProgramPath(program), {"tie.chr", "tie.out"}, good.path(), "").exitCode, 0);
+    ASSERT_EQ(RunProcess(ProgramPath(program), {"tie.chr", "tie.out"}, good.path(), "").exitCode,
+              0);
     const std::string complete = good.Read("tie.out");
 
     ScratchDir dir;
@@ -434,7 +447,6 @@ TEST(Faults, AnswersAreShownOnceOnATerminal) {
             "Started at: <stamp>\r\nEnded at:   <stamp>\r\n");
 }
 
-
 // The same twelve sequences with no limit set and under an address-space
 // limit of 3 GB: the count of the trees (12^10, 11^9 in vek5) is known before
 // any is listed, so the run ends with the memory-exhausted error at once,
@@ -443,7 +455,7 @@ TEST(Faults, TreesThatCannotFitEndTheRunBeforeAnyIsListed) {
 #if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else
-  constexpr long kSmallRunKiB = 64 * 1024;
+  constexpr long kSmallRunKiB = 65536;
   for (const std::string program : kPrograms) {
     for (const long limit : {-1L, 3L << 30}) {
       SCOPED_TRACE(program + (limit < 0 ? ", no limit" : ", 3 GB address space"));
