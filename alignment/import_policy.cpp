@@ -267,6 +267,7 @@ ImportResult ImportAlignment(const Alignment& alignment, const ImportOptions& op
     const std::vector<std::size_t>& group = byContent[key];
     result.rows.push_back(rows[group.front()]);
     std::vector<std::string> names;
+    names.reserve(group.size());
     for (std::size_t r : group) names.push_back(order[r]->name);
     merged += group.size() - 1;
     result.names.push_back(std::move(names));

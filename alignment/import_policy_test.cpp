@@ -10,10 +10,10 @@ namespace {
 
 using Names = std::vector<std::vector<std::string>>;
 
-Alignment Make(std::vector<std::pair<std::string, std::string>> rows) {
+Alignment Make(const std::vector<std::pair<std::string, std::string>>& rows) {
   Alignment alignment;
   long line = 1;
-  for (auto& [name, residues] : rows) alignment.sequences.push_back({name, residues, line++});
+  for (const auto& [name, residues] : rows) alignment.sequences.push_back({name, residues, line++});
   return alignment;
 }
 

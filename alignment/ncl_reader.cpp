@@ -23,6 +23,10 @@ class QuietReader : public MultiFormatReader {
   QuietReader() : MultiFormatReader(-1, NxsReader::IGNORE_WARNINGS) {
     SetWarningOutputLevel(NxsReader::SUPPRESS_WARNINGS_LEVEL);
   }
+  QuietReader(const QuietReader&) = delete;
+  QuietReader& operator=(const QuietReader&) = delete;
+  // The blocks the reader made are its user's to delete.
+  ~QuietReader() override { DeleteBlocksFromFactories(); }
 
   void NexusWarn(const std::string& message, NxsWarnLevel level, file_pos pos, long line,
                  long column) override {
@@ -85,10 +89,8 @@ char ResidueOf(const NxsDiscreteDatatypeMapper& mapper, NxsDiscreteStateCell cod
   const std::string symbols = mapper.GetSymbols();
   BaseSet bases = 0;
   for (NxsDiscreteStateCell state : mapper.GetStateSetForCode(code)) {
-    if (state == NXS_GAP_STATE_CODE || state < 0 ||
-        static_cast<std::size_t>(state) >= symbols.size()) {
-      return '?';  // a set that includes the gap is as good as unknown
-    }
+    // A set that includes the gap (a negative code) is as good as unknown.
+    if (state < 0 || static_cast<std::size_t>(state) >= symbols.size()) return '?';
     switch (UpperCase(symbols[static_cast<std::size_t>(state)])) {
       case 'A':
         bases |= 1U;
@@ -252,6 +254,27 @@ bool LooksLikeRna(std::string_view text) {
   return u;
 }
 
+/// Refuses a name given twice (letter case ignored, as the library
+/// compares names), before the library, which loses memory on that fault.
+void CheckFastaNames(std::string_view text) {
+  std::vector<std::string_view> lines = Lines(text);
+  std::vector<std::pair<std::string, long>> seen;
+  for (long at : FastaRecordLines(text)) {
+    std::string_view line = lines[static_cast<std::size_t>(at - 1)];
+    std::size_t start = line.find('>') + 1;
+    std::size_t end = line.find_last_not_of(" \t\r");
+    std::string name(line.substr(start, end >= start ? end + 1 - start : 0));
+    name.erase(0, name.find_first_not_of(" \t"));
+    for (const auto& [other, otherLine] : seen) {
+      if (Lower(other) == Lower(name)) {
+        throw AlignmentError("the name is given twice, first at line " + std::to_string(otherLine),
+                             at, 0, name);
+      }
+    }
+    seen.emplace_back(name, at);
+  }
+}
+
 }  // namespace
 
 Alignment ReadNexus(std::string_view text) {
@@ -266,6 +289,7 @@ Alignment ReadNexus(std::string_view text) {
 }
 
 Alignment ReadFasta(std::string_view text) {
+  CheckFastaNames(text);
   QuietReader reader;
   std::istringstream in{std::string(text)};
   try {

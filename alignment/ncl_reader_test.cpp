@@ -128,7 +128,7 @@ TEST(FastaReader, Refusals) {
   const Case cases[] = {
       {">a\nACGT\n>b\nAC*T\n", "`*` at site 3 is neither a base", 4, 3, "b"},
       {">a\nAC.T\n>b\nACGT\n", "`.` at site 3 is neither a base", 2, 3, "a"},
-      {">a\nACGT\n>a\nACGA\n", "cannot be repeated", 0, 0, ""},
+      {">a\nACGT\n>b\nACGT\n> A \nACGA\n", "the name is given twice, first at line 1", 5, 0, "A"},
       {"", "empty", 0, 0, ""},
   };
   for (const Case& c : cases) {
