@@ -17,6 +17,8 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 failed=0
 files=(bin/VEK6WIN bin/vek5 share/man/man1/VEK6WIN.1 share/man/man1/vek5.1
        share/doc/vek/examples/vek.chr share/doc/vek/examples/primates12.chr)
+# The companion program, where its libraries made it part of the build.
+[ -x "$build/vek" ] && files+=(bin/vek share/man/man1/vek.1)
 for file in "${files[@]}"; do
   [ -s "$prefix/$file" ] || { echo "missing: $file"; failed=$((failed + 1)); }
 done

@@ -91,8 +91,11 @@ analyze_one() {
         >"$log" 2>&1 || status=$?
       ;;
     cppcheck)
+      # A plain loop often reads better than the algorithm call cppcheck
+      # would put in its place; that suggestion is no finding here.
       "$cppcheck" --enable=warning,style,performance,portability --std=c++20 --language=c++ \
         --inline-suppr --error-exitcode=1 -q -I "$root" --suppress=missingIncludeSystem \
+        --suppress=useStlAlgorithm \
         "$file" >"$log" 2>&1 || status=$?
       # Any message is a finding, whatever the exit code says.
       if [[ $status -eq 0 && -s "$log" ]]; then status=1; fi
