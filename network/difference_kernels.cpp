@@ -1,0 +1,45 @@
+#include "network/difference_kernels.h"
+
+#include "network/difference_kernels_scalar.h"
+
+namespace vek::network {
+
+namespace internal {
+
+DifferenceKernel PortableKernel(int planes, bool masked) {
+  return masked ? ScalarKernelFor<true>(planes) : ScalarKernelFor<false>(planes);
+}
+
+}  // namespace internal
+
+namespace {
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+}
+
+bool HasPopcnt() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}
+
+}  // namespace
+
+DifferenceKernel SelectDifferenceKernel(int planes, bool masked, KernelChoice choice) {
+  if (choice == KernelChoice::kBest) {
+    if (HasAvx2()) return internal::Avx2Kernel(planes, masked);
+    if (HasPopcnt()) return internal::PopcntKernel(planes, masked);
+  }
+  return internal::PortableKernel(planes, masked);
+}
+
+const char* DifferenceKernelName(KernelChoice choice) {
+  if (choice == KernelChoice::kBest) {
+    if (HasAvx2()) return "avx2";
+    if (HasPopcnt()) return "popcnt";
+  }
+  return "portable";
+}
+
+}  // namespace vek::network
