@@ -1,0 +1,60 @@
+#pragma once
+// An alignment as read from a file: named rows of residue characters, before
+// any import policy is applied.
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vek::alignment {
+
+/// One row of an alignment.
+struct Sequence {
+  std::string name;
+  /// Upper-case residues: bases (A C G T U), IUPAC ambiguity codes
+  /// (R Y S W K M B D H V), N, '?' and the gap '-'.
+  std::string residues;
+  /// Line of the file where the sequence begins (its name); 0 when unknown.
+  long line = 0;
+};
+
+struct Alignment {
+  std::vector<Sequence> sequences;
+  /// The format that was read, as --format names it ("fasta", "nexus",
+  /// "phylip-relaxed-sequential", ...).
+  std::string format;
+  /// What the reader passed over that the user should know about.
+  std::vector<std::string> warnings;
+};
+
+/// A fault in the input: where it is and which sequence it concerns.
+class AlignmentError : public std::runtime_error {
+ public:
+  explicit AlignmentError(const std::string& message, long line = 0, long column = 0,
+                          std::string sequence = "")
+      : std::runtime_error(message), line_(line), column_(column), sequence_(std::move(sequence)) {}
+
+  long line() const { return line_; }                        ///< 0 when the fault has no line
+  long column() const { return column_; }                    ///< 0 when the fault has no column
+  const std::string& sequence() const { return sequence_; }  ///< empty when none
+
+ private:
+  long line_;
+  long column_;
+  std::string sequence_;
+};
+
+/// A sequence's name, length and line, for the length check.
+struct SequenceLength {
+  std::string name;
+  std::size_t length = 0;
+  long line = 0;
+};
+
+/// Throws AlignmentError naming the sequences whose length differs from the
+/// first one's, with their lengths.
+void CheckEqualLengths(const std::vector<SequenceLength>& lengths);
+void CheckEqualLengths(const Alignment& alignment);
+
+}  // namespace vek::alignment

@@ -1,0 +1,41 @@
+#include "alignment/import_files.h"
+
+namespace vek::alignment {
+
+std::string SequenceFileText(const ImportResult& result) {
+  std::string text;
+  for (const std::string& row : result.rows) text += row + "\r\n";
+  return text;
+}
+
+std::string NamesFileText(const ImportResult& result) {
+  std::string text;
+  for (const auto& group : result.names) {
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      if (i > 0) text += '\t';
+      // A tab or line end inside a name would break the file's lines.
+      for (char c : group[i]) text += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string SitesFileText(const ImportResult& result) {
+  std::string text;
+  for (long site : result.sites) text += std::to_string(site) + "\n";
+  return text;
+}
+
+std::string BesideSequenceFile(const std::string& sequenceFile, const std::string& extension) {
+  const std::string suffix = ".chr";
+  std::size_t slash = sequenceFile.find_last_of('/');
+  std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  if (sequenceFile.size() > baseStart + suffix.size() &&
+      sequenceFile.compare(sequenceFile.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    return sequenceFile.substr(0, sequenceFile.size() - suffix.size()) + extension;
+  }
+  return sequenceFile + extension;
+}
+
+}  // namespace vek::alignment

@@ -1,0 +1,28 @@
+#include "alignment/import_files.h"
+
+#include <gtest/gtest.h>
+
+namespace vek::alignment {
+namespace {
+
+TEST(ImportFiles, Texts) {
+  ImportResult result;
+  result.rows = {"ACGT", "AC-N"};
+  result.names = {{"human"}, {"chimp", "bonobo\tx", "gorilla"}};
+  result.sites = {1, 2, 5, 9};
+  EXPECT_EQ(SequenceFileText(result), "ACGT\r\nAC-N\r\n");
+  EXPECT_EQ(NamesFileText(result), "human\nchimp\tbonobo x\tgorilla\n");
+  EXPECT_EQ(SitesFileText(result), "1\n2\n5\n9\n");
+}
+
+TEST(ImportFiles, NamesBesideTheSequenceFile) {
+  EXPECT_EQ(BesideSequenceFile("out.chr", ".names"), "out.names");
+  EXPECT_EQ(BesideSequenceFile("dir.chr/out", ".names"), "dir.chr/out.names");
+  EXPECT_EQ(BesideSequenceFile("a/b.chr", ".sites"), "a/b.sites");
+  EXPECT_EQ(BesideSequenceFile("out.txt", ".names"), "out.txt.names");
+  EXPECT_EQ(BesideSequenceFile("a/.chr", ".names"), "a/.chr.names");
+  EXPECT_EQ(BesideSequenceFile("/dev/stdout", ".names"), "/dev/stdout.names");
+}
+
+}  // namespace
+}  // namespace vek::alignment

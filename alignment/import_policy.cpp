@@ -1,0 +1,300 @@
+#include "alignment/import_policy.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "alignment/residue.h"
+
+namespace vek::alignment {
+
+namespace {
+
+constexpr std::size_t kListedNames = 10;
+
+std::string Quoted(const std::string& s) { return "`" + s + "`"; }
+
+std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string NameAndLine(const Sequence& sequence) {
+  return Quoted(sequence.name) +
+         (sequence.line > 0 ? " (line " + std::to_string(sequence.line) + ")" : "");
+}
+
+std::string Normalised(const std::string& name) {
+  std::string s;
+  for (char c : name)
+    s += c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string FirstWord(const std::string& name) { return name.substr(0, name.find_first_of(" \t")); }
+
+/// The index of the reference: the name as it is, else with underscores
+/// and blanks alike and case ignored, else the first word of the names.
+std::size_t FindReference(const Alignment& alignment, const std::string& wanted) {
+  if (wanted.empty()) return 0;
+  const std::vector<Sequence>& sequences = alignment.sequences;
+  const std::vector<std::function<bool(const std::string&)>> rules = {
+      [&](const std::string& name) { return name == wanted; },
+      [&](const std::string& name) { return Normalised(name) == Normalised(wanted); },
+      [&](const std::string& name) { return FirstWord(name) == wanted; },
+  };
+  for (const auto& matches : rules) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < sequences.size(); ++i) {
+      if (matches(sequences[i].name)) found.push_back(i);
+    }
+    if (found.size() == 1) return found.front();
+    if (found.size() > 1) {
+      std::string which;
+      for (std::size_t i : found) which += (which.empty() ? "" : ", ") + NameAndLine(sequences[i]);
+      throw ReferenceNotFound("the reference " + Quoted(wanted) + " names " +
+                              std::to_string(found.size()) + " sequences: " + which +
+                              "; give the whole name");
+    }
+  }
+  std::string names;
+  for (std::size_t i = 0; i < sequences.size() && i < kListedNames; ++i) {
+    names += (i == 0 ? "" : ", ") + Quoted(sequences[i].name);
+  }
+  if (sequences.size() > kListedNames) {
+    names += " and " + std::to_string(sequences.size() - kListedNames) + " more";
+  }
+  throw ReferenceNotFound("no sequence is named " + Quoted(wanted) + "; the names are " + names);
+}
+
+/// A residue as the programs compare it: in a row other than the
+/// reference, '-' and N stand for the reference's base.
+char Compared(char residue, char reference) {
+  return residue == '-' || residue == 'N' ? reference : residue;
+}
+
+}  // namespace
+
+std::string PositionRanges(const std::vector<long>& positions, std::size_t maxRanges) {
+  std::string text;
+  std::size_t ranges = 0;
+  std::size_t i = 0;
+  while (i < positions.size()) {
+    std::size_t j = i;
+    while (j + 1 < positions.size() && positions[j + 1] == positions[j] + 1) ++j;
+    if (ranges == maxRanges) {
+      text += ", and " + std::to_string(positions.size() - i) + " more";
+      break;
+    }
+    text += (ranges == 0 ? "" : ", ") + std::to_string(positions[i]);
+    if (j > i) text += "-" + std::to_string(positions[j]);
+    ++ranges;
+    i = j + 1;
+  }
+  return text;
+}
+
+ImportResult ImportAlignment(const Alignment& alignment, const ImportOptions& options) {
+  const std::vector<Sequence>& sequences = alignment.sequences;
+  if (sequences.empty()) throw AlignmentError("the alignment holds no sequence");
+  CheckEqualLengths(alignment);
+  const std::size_t length = sequences.front().residues.size();
+  if (length == 0) throw AlignmentError("the alignment has no sites");
+  if (sequences.size() == 1) {
+    throw AlignmentError("the alignment holds only one sequence; the programs compare two or more",
+                         sequences.front().line, 0, sequences.front().name);
+  }
+  for (const Sequence& sequence : sequences) {
+    for (std::size_t c = 0; c < length; ++c) {
+      if (!IsResidue(sequence.residues[c])) {
+        throw AlignmentError("`" + std::string(1, sequence.residues[c]) + "` at site " +
+                                 std::to_string(c + 1) +
+                                 " is neither a base, an IUPAC code, N, ? nor a gap",
+                             sequence.line, 0, sequence.name);
+      }
+    }
+  }
+
+  // The reference first, the others in their order.
+  const std::size_t referenceIndex = FindReference(alignment, options.reference);
+  std::vector<const Sequence*> order{&sequences[referenceIndex]};
+  for (std::size_t i = 0; i < sequences.size(); ++i) {
+    if (i != referenceIndex) order.push_back(&sequences[i]);
+  }
+  const Sequence& reference = *order.front();
+
+  ImportResult result;
+  // Columns where the reference has no base.
+  std::vector<long> unsure;
+  std::vector<std::size_t> columns;
+  for (std::size_t c = 0; c < length; ++c) {
+    bool base = IsBase(reference.residues[c]);
+    if (!base) unsure.push_back(static_cast<long>(c) + 1);
+    if (base || options.referenceGaps == ReferenceGaps::kKeep) columns.push_back(c);
+  }
+  if (!unsure.empty()) {
+    std::string what = Counted(unsure.size(), "column", "columns") + " where the reference " +
+                       Quoted(reference.name) + " has a gap, N, ? or an ambiguity code (" +
+                       PositionRanges(unsure) + ")";
+    if (options.referenceGaps == ReferenceGaps::kDrop) {
+      result.notes.push_back("dropped " + what +
+                             "; --reference-gaps keep writes them as N instead");
+    } else {
+      result.notes.push_back(
+          "wrote the reference's residue as N in " + what +
+          ": an N in the reference counts as a difference from every base of the other "
+          "sequences in that column");
+    }
+  }
+
+  // The rows over the kept columns, with the residues mapped.
+  std::size_t mappedToN = 0;
+  std::size_t keptCodes = 0;
+  std::vector<std::string> rows;
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    std::string row;
+    row.reserve(columns.size());
+    for (std::size_t c : columns) {
+      char residue = order[r]->residues[c];
+      if (r == 0) {
+        if (!IsBase(residue)) residue = 'N';
+      } else if (residue == '?') {
+        residue = 'N';
+        ++mappedToN;
+      } else if (IsAmbiguityCode(residue)) {
+        if (options.ambiguous == Ambiguous::kToN) {
+          residue = 'N';
+          ++mappedToN;
+        } else {
+          ++keptCodes;
+        }
+      }
+      row += residue;
+    }
+    rows.push_back(std::move(row));
+  }
+  if (mappedToN > 0) {
+    result.notes.push_back(
+        "wrote " + Counted(mappedToN, "ambiguity code or ?", "ambiguity codes and ?s") +
+        " outside the reference as N, which never counts as a difference" +
+        (options.ambiguous == Ambiguous::kToN ? "; --ambiguous keep keeps the letters" : ""));
+  }
+  if (keptCodes > 0) {
+    result.notes.push_back("kept " + Counted(keptCodes, "ambiguity code", "ambiguity codes") +
+                           " outside the reference: each counts as a difference from every "
+                           "other letter, its own bases included");
+  }
+
+  // Only the columns where some row differs from the reference, if asked.
+  std::vector<std::size_t> kept(columns.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) kept[k] = k;
+  if (options.sites == Sites::kVariable) {
+    std::vector<std::size_t> variable;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      char base = rows[0][k];
+      for (std::size_t r = 1; r < rows.size(); ++r) {
+        if (Compared(rows[r][k], base) != base) {
+          variable.push_back(k);
+          break;
+        }
+      }
+    }
+    result.notes.push_back("kept the " + std::to_string(variable.size()) + " of " +
+                           Counted(columns.size(), "column", "columns") +
+                           " where some sequence differs from the reference");
+    kept = std::move(variable);
+    for (std::string& row : rows) {
+      std::string narrowed;
+      narrowed.reserve(kept.size());
+      for (std::size_t k : kept) narrowed += row[k];
+      row = std::move(narrowed);
+    }
+  }
+  for (std::size_t k : kept) result.sites.push_back(static_cast<long>(columns[k]) + 1);
+  result.sitesChanged = result.sites.size() != length;
+  if (result.sites.empty()) {
+    throw AlignmentError("no column is left to compare: every column was dropped", reference.line,
+                         0, reference.name);
+  }
+
+  // The programs compare the first maxColumns columns.
+  std::size_t compared = rows[0].size();
+  if (options.maxColumns && compared > static_cast<std::size_t>(*options.maxColumns)) {
+    compared = static_cast<std::size_t>(*options.maxColumns);
+    result.notes.push_back(
+        "the rows have " + std::to_string(rows[0].size()) + " columns; " + options.target +
+        " uses only the first " + std::to_string(compared) +
+        (options.sites == Sites::kVariable
+             ? ""
+             : " (--sites variable keeps only the columns where some sequence differs from the "
+               "reference)"));
+  }
+
+  // Groups of rows without a difference over the compared columns.
+  std::map<std::string, std::vector<std::size_t>> byContent;
+  std::vector<std::string> keys;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string key;
+    key.reserve(compared);
+    for (std::size_t k = 0; k < compared; ++k) {
+      key += r == 0 ? rows[0][k] : Compared(rows[r][k], rows[0][k]);
+    }
+    auto [entry, added] = byContent.try_emplace(key);
+    if (added) keys.push_back(key);
+    entry->second.push_back(r);
+  }
+  std::vector<const std::vector<std::size_t>*> groups;
+  for (const std::string& key : keys) {
+    if (byContent[key].size() > 1) groups.push_back(&byContent[key]);
+  }
+  if (!groups.empty() && !options.collapse) {
+    std::string listed;
+    for (const auto* group : groups) {
+      std::string members;
+      for (std::size_t r : *group)
+        members += (members.empty() ? "" : ", ") + NameAndLine(*order[r]);
+      listed += (listed.empty() ? "" : "; ") + members;
+    }
+    const Sequence& second = *order[groups.front()->at(1)];
+    throw AlignmentError(
+        "identical sequences, where - and N stand for the reference's base: " + listed +
+            "; the programs stop at a distance of 0, --collapse merges each group into one "
+            "sequence",
+        second.line, 0, second.name);
+  }
+  std::size_t merged = 0;
+  for (const std::string& key : keys) {
+    const std::vector<std::size_t>& group = byContent[key];
+    result.rows.push_back(rows[group.front()]);
+    std::vector<std::string> names;
+    for (std::size_t r : group) names.push_back(order[r]->name);
+    merged += group.size() - 1;
+    result.names.push_back(std::move(names));
+  }
+  if (merged > 0) {
+    std::string listed;
+    for (const auto* group : groups) {
+      std::string members;
+      for (std::size_t r : *group)
+        members += (members.empty() ? "" : ", ") + Quoted(order[r]->name);
+      listed += (listed.empty() ? "" : "; ") + members;
+    }
+    result.notes.push_back("merged " +
+                           Counted(merged, "identical sequence", "identical sequences") +
+                           " into the first of its group: " + listed);
+  }
+  if (result.rows.size() < 2) {
+    throw AlignmentError("all sequences are identical to the reference; nothing is left to compare",
+                         reference.line, 0, reference.name);
+  }
+  if (options.maxSequences &&
+      result.rows.size() > static_cast<std::size_t>(*options.maxSequences)) {
+    throw AlignmentError(std::to_string(result.rows.size()) + " sequences" +
+                         (merged > 0 ? " after merging" : "") + ", but " + options.target +
+                         " reads at most " + std::to_string(*options.maxSequences) +
+                         "; choose fewer sequences");
+  }
+  return result;
+}
+
+}  // namespace vek::alignment

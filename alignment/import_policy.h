@@ -1,0 +1,84 @@
+#pragma once
+// The import policy: from an alignment to the rows the two programs read,
+// with the names of each row and the original position of each column.
+//
+// The programs compare positions 1..L of their rows; in every row but the
+// first, '-' and 'N' stand for the reference's base and never count as a
+// difference; 'N' in the reference is an ordinary letter; two rows without a
+// difference stop a run. The policy makes rows that obey these rules.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alignment/alignment.h"
+
+namespace vek::alignment {
+
+/// What becomes of the columns where the reference has no base (a gap, N,
+/// '?' or another ambiguity code).
+enum class ReferenceGaps {
+  kDrop,  ///< the columns are left out
+  kKeep,  ///< the reference's residue is written as N
+};
+
+/// What becomes of ambiguity codes outside the reference ('?' always
+/// becomes N).
+enum class Ambiguous {
+  kToN,   ///< written as N: never a difference
+  kKeep,  ///< kept: a difference from every other letter
+};
+
+enum class Sites {
+  kAll,       ///< every column
+  kVariable,  ///< only the columns where some row differs from the reference
+};
+
+struct ImportOptions {
+  std::string reference;  ///< the reference's name; empty: the first sequence
+  ReferenceGaps referenceGaps = ReferenceGaps::kDrop;
+  Ambiguous ambiguous = Ambiguous::kToN;
+  bool collapse = false;  ///< merge identical rows instead of refusing them
+  Sites sites = Sites::kAll;
+  /// Rows the target program reads; nullopt: no limit.
+  std::optional<int> maxSequences;
+  /// Columns the target program compares; nullopt: no limit. Identical rows
+  /// are found over the columns it compares.
+  std::optional<int> maxColumns;
+  /// The target program's name, for messages.
+  std::string target = "the program";
+};
+
+struct ImportResult {
+  /// The rows, reference first: upper case, bases in the reference; bases,
+  /// '-', N (and ambiguity codes when kept) in the others.
+  std::vector<std::string> rows;
+  /// For each row its name; with collapse, every name of the merged group.
+  std::vector<std::vector<std::string>> names;
+  /// For each column its original position in the alignment, from 1.
+  std::vector<long> sites;
+  /// Whether a column was left out, so that the positions need writing.
+  bool sitesChanged = false;
+  /// What the user should know: columns dropped, residues mapped, rows
+  /// merged, limits.
+  std::vector<std::string> notes;
+};
+
+/// The error for a reference name that is not in the alignment, a fault of
+/// the command line rather than of the file.
+class ReferenceNotFound : public AlignmentError {
+ public:
+  using AlignmentError::AlignmentError;
+};
+
+/// Applies the policy. Throws AlignmentError when the programs could not use
+/// the result: no sequence or no column, fewer than two sequences, unequal
+/// lengths, identical rows (without collapse), more rows than maxSequences;
+/// ReferenceNotFound for an unknown reference.
+ImportResult ImportAlignment(const Alignment& alignment, const ImportOptions& options);
+
+/// Positions as ranges: {3, 4, 5, 9} -> "3-5, 9"; beyond `maxRanges` ranges
+/// the rest is counted ("..., and 12 more").
+std::string PositionRanges(const std::vector<long>& positions, std::size_t maxRanges = 20);
+
+}  // namespace vek::alignment

@@ -1,0 +1,237 @@
+#include "alignment/import_policy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vek::alignment {
+namespace {
+
+using Names = std::vector<std::vector<std::string>>;
+
+Alignment Make(std::vector<std::pair<std::string, std::string>> rows) {
+  Alignment alignment;
+  long line = 1;
+  for (auto& [name, residues] : rows) alignment.sequences.push_back({name, residues, line++});
+  return alignment;
+}
+
+/// Runs the import, expecting an AlignmentError, and returns it.
+AlignmentError ErrorOf(const Alignment& alignment, const ImportOptions& options) {
+  try {
+    ImportAlignment(alignment, options);
+  } catch (const AlignmentError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error";
+  return AlignmentError("");
+}
+
+bool Mentions(const std::vector<std::string>& notes, const std::string& part) {
+  for (const std::string& note : notes) {
+    if (note.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(ImportPolicy, PlainAlignmentPassesUnchanged) {
+  ImportResult result = ImportAlignment(Make({{"a", "ACGT"}, {"b", "ACGA"}, {"c", "TCG-"}}), {});
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"ACGT", "ACGA", "TCG-"}));
+  EXPECT_EQ(result.names, (Names{{"a"}, {"b"}, {"c"}}));
+  EXPECT_EQ(result.sites, (std::vector<long>{1, 2, 3, 4}));
+  EXPECT_FALSE(result.sitesChanged);
+  EXPECT_TRUE(result.notes.empty());
+}
+
+TEST(ImportPolicy, ReferenceGapsAndAmbiguitiesAreDroppedWithTheirPositions) {
+  Alignment alignment = Make({{"ref", "A-CNG?TRA"}, {"b", "AACCGGTTT"}, {"c", "ATCAGCTAC"}});
+  ImportResult result = ImportAlignment(alignment, {});
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"ACGTA", "ACGTT", "ACGTC"}));
+  EXPECT_EQ(result.sites, (std::vector<long>{1, 3, 5, 7, 9}));
+  EXPECT_TRUE(result.sitesChanged);
+  EXPECT_TRUE(Mentions(result.notes, "dropped 4 columns")) << result.notes.front();
+  EXPECT_TRUE(Mentions(result.notes, "(2, 4, 6, 8)")) << result.notes.front();
+}
+
+TEST(ImportPolicy, ReferenceGapsKeptAreWrittenAsN) {
+  ImportOptions options;
+  options.referenceGaps = ReferenceGaps::kKeep;
+  ImportResult result =
+      ImportAlignment(Make({{"ref", "A-CR"}, {"b", "AACA"}, {"c", "A-GG"}}), options);
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"ANCN", "AACA", "A-GG"}));
+  EXPECT_FALSE(result.sitesChanged);
+  EXPECT_TRUE(Mentions(result.notes, "counts as a difference from every base"));
+}
+
+TEST(ImportPolicy, AmbiguityCodesOutsideTheReference) {
+  Alignment alignment = Make({{"ref", "ACGTA"}, {"b", "RC?TT"}, {"c", "TCGYN"}});
+  ImportResult mapped = ImportAlignment(alignment, {});
+  EXPECT_EQ(mapped.rows, (std::vector<std::string>{"ACGTA", "NCNTT", "TCGNN"}));
+  EXPECT_TRUE(Mentions(mapped.notes, "wrote 3 ambiguity codes and ?s outside the reference as N"));
+
+  ImportOptions keep;
+  keep.ambiguous = Ambiguous::kKeep;
+  ImportResult kept = ImportAlignment(alignment, keep);
+  // '?' is no letter the programs could compare: it is N either way.
+  EXPECT_EQ(kept.rows, (std::vector<std::string>{"ACGTA", "RCNTT", "TCGYN"}));
+  EXPECT_TRUE(Mentions(kept.notes, "kept 2 ambiguity codes"));
+  EXPECT_TRUE(Mentions(kept.notes, "wrote 1 ambiguity code or ? outside the reference as N"));
+}
+
+TEST(ImportPolicy, ReferenceChosenByName) {
+  Alignment alignment =
+      Make({{"Tarsius syrichta", "ACGT"}, {"Homo sapiens", "ACGA"}, {"Pan paniscus", "TCGA"}});
+  for (const char* name : {"Homo sapiens", "Homo_sapiens", "homo SAPIENS", "Homo"}) {
+    ImportOptions options;
+    options.reference = name;
+    ImportResult result = ImportAlignment(alignment, options);
+    EXPECT_EQ(result.names, (Names{{"Homo sapiens"}, {"Tarsius syrichta"}, {"Pan paniscus"}}))
+        << name;
+    EXPECT_EQ(result.rows, (std::vector<std::string>{"ACGA", "ACGT", "TCGA"})) << name;
+  }
+}
+
+TEST(ImportPolicy, UnknownOrAmbiguousReferenceIsRefused) {
+  Alignment alignment = Make({{"Homo sapiens", "ACGT"}, {"Homo erectus", "ACGA"}, {"Pan", "TCGA"}});
+  ImportOptions options;
+  options.reference = "Gorilla";
+  try {
+    ImportAlignment(alignment, options);
+    FAIL() << "no error";
+  } catch (const ReferenceNotFound& error) {
+    EXPECT_STREQ(error.what(),
+                 "no sequence is named `Gorilla`; the names are `Homo sapiens`, `Homo erectus`, "
+                 "`Pan`");
+  }
+  options.reference = "Homo";
+  try {
+    ImportAlignment(alignment, options);
+    FAIL() << "no error";
+  } catch (const ReferenceNotFound& error) {
+    EXPECT_NE(std::string(error.what()).find("names 2 sequences"), std::string::npos);
+  }
+}
+
+TEST(ImportPolicy, IdenticalUnderTheProgramsRuleAreRefusedInGroups) {
+  // b differs from a only by a gap and an N, which stand for the
+  // reference's base; d matches c; e differs from a in its last column.
+  Alignment alignment =
+      Make({{"a", "ACGTA"}, {"b", "A-GNA"}, {"c", "TCGTA"}, {"d", "TCGTA"}, {"e", "ACGTT"}});
+  AlignmentError error = ErrorOf(alignment, {});
+  EXPECT_STREQ(error.what(),
+               "identical sequences, where - and N stand for the reference's base: `a` (line 1), "
+               "`b` (line 2); `c` (line 3), `d` (line 4); the programs stop at a distance of 0, "
+               "--collapse merges each group into one sequence");
+  EXPECT_EQ(error.sequence(), "b");
+  EXPECT_EQ(error.line(), 2);
+
+  ImportOptions collapse;
+  collapse.collapse = true;
+  ImportResult result = ImportAlignment(alignment, collapse);
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"ACGTA", "TCGTA", "ACGTT"}));
+  EXPECT_EQ(result.names, (Names{{"a", "b"}, {"c", "d"}, {"e"}}));
+  EXPECT_TRUE(Mentions(result.notes, "merged 2 identical sequences"));
+}
+
+TEST(ImportPolicy, AnAmbiguityMappedToNCanMakeADuplicate) {
+  // c's R becomes N, which stands for the reference's T.
+  Alignment alignment = Make({{"a", "ACGT"}, {"b", "ACGA"}, {"c", "ACGR"}});
+  EXPECT_NE(std::string(ErrorOf(alignment, {}).what()).find("`a` (line 1), `c` (line 3);"),
+            std::string::npos);
+  ImportOptions keep;
+  keep.ambiguous = Ambiguous::kKeep;
+  EXPECT_EQ(ImportAlignment(alignment, keep).rows.size(), 3U);
+}
+
+TEST(ImportPolicy, AnNInTheReferenceIsAnOrdinaryLetterWhenKept) {
+  // With the reference's N kept, b's A there is a difference and c's gap is
+  // not: b and c differ.
+  ImportOptions options;
+  options.referenceGaps = ReferenceGaps::kKeep;
+  ImportResult result =
+      ImportAlignment(Make({{"ref", "ANGT"}, {"b", "TAGT"}, {"c", "T-GT"}}), options);
+  EXPECT_EQ(result.rows.size(), 3U);
+}
+
+TEST(ImportPolicy, VariableSitesOnly) {
+  ImportOptions options;
+  options.sites = Sites::kVariable;
+  ImportResult result = ImportAlignment(
+      Make({{"ref", "ACG-TAC"}, {"b", "ACGAT-T"}, {"c", "TCGA-NG"}, {"d", "ACCAT?C"}}), options);
+  // Column 4 is dropped (gap in the reference); of the rest, 1, 3 and 7
+  // differ somewhere; 2, 5, 6 differ nowhere (gaps, N and ? stand for the
+  // reference's base).
+  EXPECT_EQ(result.sites, (std::vector<long>{1, 3, 7}));
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"AGC", "AGT", "TGG", "ACC"}));
+  EXPECT_TRUE(result.sitesChanged);
+  EXPECT_TRUE(Mentions(result.notes, "kept the 3 of 6 columns"));
+}
+
+TEST(ImportPolicy, ColumnLimitBoundsTheComparison) {
+  // b and c differ only in the last column, which the program does not use.
+  Alignment alignment = Make({{"a", "AAAAA"}, {"b", "ACCCA"}, {"c", "ACCCT"}});
+  ImportOptions options;
+  options.maxColumns = 4;
+  options.target = "VEK6WIN";
+  AlignmentError error = ErrorOf(alignment, options);
+  EXPECT_NE(std::string(error.what()).find("`b` (line 2), `c` (line 3)"), std::string::npos);
+  options.collapse = true;
+  ImportResult result = ImportAlignment(alignment, options);
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"AAAAA", "ACCCA"}));
+  EXPECT_TRUE(Mentions(result.notes, "VEK6WIN uses only the first 4"));
+  // Without the limit they differ.
+  options.maxColumns.reset();
+  EXPECT_EQ(ImportAlignment(alignment, options).rows.size(), 3U);
+}
+
+TEST(ImportPolicy, SequenceLimitAfterMerging) {
+  Alignment alignment = Make({{"a", "AAA"}, {"b", "CAA"}, {"c", "GAA"}, {"d", "GAA"}});
+  ImportOptions options;
+  options.maxSequences = 2;
+  options.target = "vek5";
+  options.collapse = true;
+  EXPECT_STREQ(ErrorOf(alignment, options).what(),
+               "3 sequences after merging, but vek5 reads at most 2; choose fewer sequences");
+  options.maxSequences = 3;
+  EXPECT_EQ(ImportAlignment(alignment, options).rows.size(), 3U);
+  options.maxSequences.reset();
+  options.collapse = false;
+  alignment.sequences.pop_back();
+  EXPECT_EQ(ImportAlignment(alignment, options).rows.size(), 3U);
+}
+
+TEST(ImportPolicy, AlignmentsTheProgramsCannotUse) {
+  struct Case {
+    Alignment alignment;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Make({}), "the alignment holds no sequence"},
+      {Make({{"a", ""}, {"b", ""}}), "the alignment has no sites"},
+      {Make({{"a", "ACGT"}}), "only one sequence"},
+      {Make({{"a", "ACGT"}, {"b", "ACG"}}), "`a` (line 1) has 4 sites, `b` (line 2) 3"},
+      {Make({{"a", "ACGT"}, {"b", "ACXT"}}), "`X` at site 3"},
+      {Make({{"a", "--NN"}, {"b", "ACGT"}}), "no column is left"},
+      {Make({{"a", "ACGT"}, {"b", "AC-T"}, {"c", "NNNN"}}), "identical"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(std::string(ErrorOf(c.alignment, {}).what()).find(c.message), std::string::npos)
+        << c.message;
+  }
+  ImportOptions collapse;
+  collapse.collapse = true;
+  EXPECT_NE(std::string(ErrorOf(Make({{"a", "ACGT"}, {"b", "AC-T"}}), collapse).what())
+                .find("all sequences are identical to the reference"),
+            std::string::npos);
+}
+
+TEST(ImportPolicy, PositionRanges) {
+  EXPECT_EQ(PositionRanges({}), "");
+  EXPECT_EQ(PositionRanges({7}), "7");
+  EXPECT_EQ(PositionRanges({3, 4, 5, 9, 11, 12}), "3-5, 9, 11-12");
+  EXPECT_EQ(PositionRanges({1, 3, 5, 7, 8}, 2), "1, 3, and 3 more");
+}
+
+}  // namespace
+}  // namespace vek::alignment

@@ -1,0 +1,145 @@
+#include "alignment/ncl_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vek::alignment {
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+Rows RowsOf(const Alignment& alignment) {
+  Rows rows;
+  for (const Sequence& s : alignment.sequences) rows.emplace_back(s.name, s.residues);
+  return rows;
+}
+
+/// Runs `read`, expecting an AlignmentError, and returns it.
+template <typename Read>
+AlignmentError ErrorOf(Read read) {
+  try {
+    read();
+  } catch (const AlignmentError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error";
+  return AlignmentError("");
+}
+
+TEST(NexusReader, InterleavedWithMatchcharMissingGapCommentsAndSets) {
+  const char* text =
+      "#NEXUS\n"
+      "[ a comment [nested] before the block ]\n"
+      "begin data;\n"
+      "  dimensions ntax=3 nchar=8;\n"
+      "  format datatype=dna interleave missing=? gap=- matchchar=.;\n"
+      "  matrix\n"
+      "  Homo_sapiens ACGT [a comment]\n"
+      "  'Pan troglodytes' ..-R\n"
+      "  gorilla a?g{ag}\n"
+      "\n"
+      "  Homo_sapiens TTAA\n"
+      "  'Pan troglodytes' .N..\n"
+      "  gorilla (CT)TAA\n"
+      "  ;\n"
+      "end;\n"
+      "begin mrbayes; set autoclose=yes; end;\n";
+  testing::internal::CaptureStdout();
+  Alignment alignment = ReadNexus(text);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(RowsOf(alignment), (Rows{{"Homo sapiens", "ACGTTTAA"},
+                                     {"Pan troglodytes", "AC-RTNAA"},
+                                     {"gorilla", "A?GRYTAA"}}));
+  EXPECT_EQ(alignment.format, "nexus");
+  std::vector<long> lines;
+  for (const Sequence& s : alignment.sequences) lines.push_back(s.line);
+  EXPECT_EQ(lines, (std::vector<long>{7, 8, 9}));
+}
+
+TEST(NexusReader, RnaKeepsItsLetters) {
+  Alignment alignment = ReadNexus(
+      "#NEXUS\nbegin data; dimensions ntax=2 nchar=4; format datatype=rna;\n"
+      "matrix\na ACGU\nb ACGY\n;\nend;\n");
+  EXPECT_EQ(RowsOf(alignment), (Rows{{"a", "ACGU"}, {"b", "ACGY"}}));
+}
+
+TEST(NexusReader, Refusals) {
+  struct Case {
+    const char* text;
+    const char* message;
+    long line;
+    const char* sequence;
+  };
+  const Case cases[] = {
+      {"#NEXUS\nbegin data; dimensions ntax=2 nchar=3; format datatype=protein;\n"
+       "matrix\na MKV\nb MKL\n;\nend;\n",
+       "the characters are Protein data", 0, ""},
+      {"#NEXUS\nbegin data; dimensions ntax=2 nchar=3; format datatype=dna;\n"
+       "matrix\na ACG\nb AEG\n;\nend;\n",
+       "`E` at site 2 is neither a base, an IUPAC code, N, ? nor a gap", 5, "b"},
+      {"#NEXUS\nbegin data; dimensions ntax=3 nchar=3; format datatype=dna;\n"
+       "matrix\na ACG\nb ACG\n;\nend;\n",
+       "after only 2 taxa were read", 6, ""},
+      {"#NEXUS\nbegin trees; end;\n", "no TAXA, DATA or CHARACTERS block", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    AlignmentError error = ErrorOf([&] { ReadNexus(c.text); });
+    EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    EXPECT_EQ(error.line(), c.line) << error.what();
+    EXPECT_EQ(error.sequence(), c.sequence) << error.what();
+  }
+}
+
+TEST(FastaReader, RecordsOverSeveralLines) {
+  testing::internal::CaptureStdout();
+  Alignment alignment = ReadFasta(">a one\r\nACGT\r\nRY\r\n\r\n>b\r\nacgtnn\r\n>c\nAC-T?N\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(RowsOf(alignment), (Rows{{"a one", "ACGTRY"}, {"b", "ACGTNN"}, {"c", "AC-T?N"}}));
+  std::vector<long> lines;
+  for (const Sequence& s : alignment.sequences) lines.push_back(s.line);
+  EXPECT_EQ(lines, (std::vector<long>{1, 5, 7}));
+  EXPECT_EQ(alignment.format, "fasta");
+}
+
+TEST(FastaReader, UWithoutTIsRna) {
+  EXPECT_EQ(RowsOf(ReadFasta(">a\nACGU\n>b\nACGA\n")), (Rows{{"a", "ACGU"}, {"b", "ACGA"}}));
+}
+
+TEST(FastaReader, UnequalLengthsNameTheSequences) {
+  AlignmentError error = ErrorOf([] { ReadFasta(">a\nACGT\n>b\nACGT\n>c\nACG\n>d\nAC\n"); });
+  EXPECT_STREQ(error.what(),
+               "the sequences are not of one length: `a` (line 1) has 4 sites, `c` (line 5) 3, "
+               "`d` (line 7) 2");
+  EXPECT_EQ(error.line(), 5);
+  EXPECT_EQ(error.sequence(), "c");
+}
+
+TEST(FastaReader, Refusals) {
+  struct Case {
+    const char* text;
+    const char* message;
+    long line;
+    long column;
+    const char* sequence;
+  };
+  const Case cases[] = {
+      {">a\nACGT\n>b\nAC*T\n", "`*` at site 3 is neither a base", 4, 3, "b"},
+      {">a\nAC.T\n>b\nACGT\n", "`.` at site 3 is neither a base", 2, 3, "a"},
+      {">a\nACGT\n>a\nACGA\n", "cannot be repeated", 0, 0, ""},
+      {"", "empty", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    AlignmentError error = ErrorOf([&] { ReadFasta(c.text); });
+    EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    EXPECT_EQ(error.line(), c.line) << error.what();
+    EXPECT_EQ(error.column(), c.column) << error.what();
+    EXPECT_EQ(error.sequence(), c.sequence) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace vek::alignment

@@ -1,0 +1,166 @@
+#include "alignment/phylip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vek::alignment {
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+Rows RowsOf(const Alignment& alignment) {
+  Rows rows;
+  for (const Sequence& s : alignment.sequences) rows.emplace_back(s.name, s.residues);
+  return rows;
+}
+
+struct ReadCase {
+  const char* title;
+  const char* text;
+  Rows rows;
+  const char* format;  ///< the reading that was taken
+};
+
+class PhylipReads : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(PhylipReads, AsExpected) {
+  const ReadCase& c = GetParam();
+  Alignment alignment = ReadPhylip(c.text, PhylipNames::kAny, PhylipLayout::kAny);
+  EXPECT_EQ(RowsOf(alignment), c.rows);
+  EXPECT_EQ(alignment.format, c.format);
+  EXPECT_TRUE(alignment.warnings.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, PhylipReads,
+    ::testing::Values(ReadCase{"strict names touching the bases",
+                               "2 6\nPan_trogloACGTTC\nHomo sapieacgtac\n",
+                               {{"Pan_troglo", "ACGTTC"}, {"Homo sapie", "ACGTAC"}},
+                               "phylip-strict-sequential"},
+                      ReadCase{"strict names with blanks",
+                               "2 6\nHomo sap  ACGTAC\nPan       ACG TTC\n",
+                               {{"Homo sap", "ACGTAC"}, {"Pan", "ACGTTC"}},
+                               "phylip-strict-sequential"},
+                      ReadCase{"relaxed long names",
+                               "2 4\r\nBradyrhizobium_japonicum  ACGT\r\nB  AC-T\r\n",
+                               {{"Bradyrhizobium_japonicum", "ACGT"}, {"B", "AC-T"}},
+                               "phylip-relaxed-sequential"},
+                      ReadCase{
+                          "wrapped sequential, names alone on their lines, digits passed over",
+                          "  2   12\n\nhuman\nACGTAC     6\nGTACGT    12\n\nchimp\nACGTAC GTACGA\n",
+                          {{"human", "ACGTACGTACGT"}, {"chimp", "ACGTACGTACGA"}},
+                          "phylip-strict-sequential"},
+                      ReadCase{"a ten-character name with a blank alone on its line",
+                               "2 4\nce macaque\nACGT\ns monkey  \nACGA\n",
+                               {{"ce macaque", "ACGT"}, {"s monkey", "ACGA"}},
+                               "phylip-strict-sequential"},
+                      ReadCase{"interleaved",
+                               "3 8\nalpha ACGT\nbeta  ACGA\ngamma AC-A\n\nTTTT\nTTTA\nTT?A\n",
+                               {{"alpha", "ACGTTTTT"}, {"beta", "ACGATTTA"}, {"gamma", "AC-ATT?A"}},
+                               "phylip-relaxed-interleaved"},
+                      ReadCase{"interleaved without blank lines between blocks",
+                               "2 6\nx1        AC\nx2        AG\nGT\nGT\nTT\nTA\n",
+                               {{"x1", "ACGTTT"}, {"x2", "AGGTTA"}},
+                               "phylip-strict-interleaved"},
+                      ReadCase{"dots repeat the first sequence",
+                               "2 4\na ACGT\nb .G.A\n",
+                               {{"a", "ACGT"}, {"b", "AGGA"}},
+                               "phylip-relaxed-sequential"}),
+    [](const ::testing::TestParamInfo<ReadCase>& param) {
+      std::string name;
+      for (const char* p = param.param.title; *p != '\0'; ++p) {
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      }
+      return name;
+    });
+
+TEST(PhylipReader, TextAfterTheLastSequenceIsPassedOverWithAWarning) {
+  Alignment alignment = ReadPhylip("2 4\nhuman\nACGT\nchimp\nACGA\n\n  1 4\nx\nAAAA\n",
+                                   PhylipNames::kAny, PhylipLayout::kAny);
+  EXPECT_EQ(RowsOf(alignment), (Rows{{"human", "ACGT"}, {"chimp", "ACGA"}}));
+  ASSERT_EQ(alignment.warnings.size(), 1U);
+  EXPECT_NE(alignment.warnings[0].find("line 7"), std::string::npos) << alignment.warnings[0];
+  EXPECT_EQ(alignment.sequences[1].line, 4);
+}
+
+TEST(PhylipReader, TwoCleanReadingsThatDifferAskForTheFormat) {
+  // Sequential: x = ACCG, T = GAAA; interleaved: x = ACTG, C = GAAA.
+  const char* text = "2 4\nx AC\nC G\nT G\nAAA\n";
+  try {
+    ReadPhylip(text, PhylipNames::kAny, PhylipLayout::kAny);
+    FAIL() << "no error";
+  } catch (const AlignmentError& error) {
+    std::string message = error.what();
+    EXPECT_NE(message.find("--format"), std::string::npos) << message;
+    EXPECT_NE(message.find("phylip-relaxed-sequential"), std::string::npos) << message;
+    EXPECT_NE(message.find("phylip-relaxed-interleaved"), std::string::npos) << message;
+  }
+  EXPECT_EQ(RowsOf(ReadPhylip(text, PhylipNames::kAny, PhylipLayout::kSequential)),
+            (Rows{{"x", "ACCG"}, {"T", "GAAA"}}));
+  EXPECT_EQ(RowsOf(ReadPhylip(text, PhylipNames::kRelaxed, PhylipLayout::kInterleaved)),
+            (Rows{{"x", "ACTG"}, {"C", "GAAA"}}));
+}
+
+struct ErrorCase {
+  const char* title;
+  const char* text;
+  PhylipNames names;
+  PhylipLayout layout;
+  const char* message;  ///< a part of the message
+  long line;
+  long column;
+  const char* sequence;
+};
+
+class PhylipRefuses : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(PhylipRefuses, WithPlaceAndSequence) {
+  const ErrorCase& c = GetParam();
+  try {
+    ReadPhylip(c.text, c.names, c.layout);
+    FAIL() << "no error";
+  } catch (const AlignmentError& error) {
+    EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    EXPECT_EQ(error.line(), c.line) << error.what();
+    EXPECT_EQ(error.column(), c.column) << error.what();
+    EXPECT_EQ(error.sequence(), c.sequence) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, PhylipRefuses,
+    ::testing::Values(
+        ErrorCase{"fewer sequences than the header", "3 4\na ACGT\nb ACGA\n", PhylipNames::kRelaxed,
+                  PhylipLayout::kSequential, "the header gives 3 sequences, the file holds 2", 3, 0,
+                  ""},
+        ErrorCase{"a short sequence", "2 6\na ACGTAC\nb ACGA\n", PhylipNames::kRelaxed,
+                  PhylipLayout::kSequential, "the file ends after 4 of the header's 6 sites", 3, 0,
+                  "b"},
+        ErrorCase{"a long sequence", "2 4\na ACGT\nb ACGAT\n", PhylipNames::kRelaxed,
+                  PhylipLayout::kSequential, "longer than the header's 4 sites", 3, 7, "b"},
+        ErrorCase{"a bad character", "2 4\nalpha     ACGT\nbeta      AXGT\n", PhylipNames::kStrict,
+                  PhylipLayout::kSequential,
+                  "`X` at site 2 is neither a base, an IUPAC code, N, ? nor a gap", 3, 12, "beta"},
+        ErrorCase{"a header with options", "5 855 I\nhuman\n", PhylipNames::kAny,
+                  PhylipLayout::kAny, "the header holds `I`", 1, 7, ""},
+        ErrorCase{"no header", "a ACGT\n", PhylipNames::kStrict, PhylipLayout::kSequential,
+                  "the header does not begin with the number of sequences", 1, 1, ""},
+        ErrorCase{"a dot in the first sequence", "2 2\na A.\nb AA\n", PhylipNames::kRelaxed,
+                  PhylipLayout::kSequential, "`.` at site 2 of the first sequence", 2, 0, "a"},
+        ErrorCase{"an interleaved file that ends early", "2 6\na ACGT\nb ACGT\nAA\n",
+                  PhylipNames::kRelaxed, PhylipLayout::kInterleaved,
+                  "the file ends after 4 of the header's 6 sites", 4, 0, "b"},
+        ErrorCase{"the furthest failure of all readings", "2 4\nalpha ACGT\nbeta  AC!T\n",
+                  PhylipNames::kAny, PhylipLayout::kAny, "(read as phylip-", 3, 9, "beta"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& param) {
+      std::string name;
+      for (const char* p = param.param.title; *p != '\0'; ++p) {
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      }
+      return name;
+    });
+
+}  // namespace
+}  // namespace vek::alignment

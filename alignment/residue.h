@@ -1,0 +1,23 @@
+#pragma once
+// The residue characters of a nucleotide alignment and what they mean.
+
+namespace vek::alignment {
+
+/// A, C, G, T or U.
+bool IsBase(char residue);
+/// An IUPAC code for two or more bases other than N: R Y S W K M B D H V.
+bool IsAmbiguityCode(char residue);
+/// A residue an import accepts: a base, an ambiguity code, N, '?' or '-'
+/// (upper case).
+bool IsResidue(char residue);
+
+/// Bit set of bases: A 1, C 2, G 4, T (or U) 8.
+using BaseSet = unsigned;
+/// The IUPAC letter for a set of one or more bases (N for all four); `u`
+/// chooses U over T for the single base. '\0' for the empty set.
+char IupacCode(BaseSet bases, bool u = false);
+
+/// `c` in upper case when it is a letter, else unchanged.
+char UpperCase(char c);
+
+}  // namespace vek::alignment

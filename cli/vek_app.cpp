@@ -1,0 +1,42 @@
+#include "cli/vek_app.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/command.h"
+#include "cli/import_command.h"
+
+namespace vek::cli {
+
+int RunVek(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "vek: the companion of VEK6WIN and vek5. It prepares their input from the alignments "
+      "of today's sequence tools.",
+      "vek"};
+  app.set_version_flag("--version", "vek " VEK_VERSION);
+  app.require_subcommand(1);
+  app.footer("Run `vek SUBCOMMAND --help` for a subcommand's options.");
+  app.failure_message([](const CLI::App* /*failed*/, const CLI::Error& error) {
+    return "vek: " + std::string(error.what()) +
+           "\nRun `vek --help` or `vek SUBCOMMAND --help` for the options.\n";
+  });
+
+  // One line per subcommand.
+  std::vector<Command> commands;
+  commands.push_back(AddImportCommand(app));
+
+  std::vector<const char*> argv{"vek"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& error) {
+    int code = app.exit(error, out, err);
+    return code == 0 ? kExitSuccess : kExitUsage;
+  }
+  Streams streams{out, err};
+  for (Command& command : commands) {
+    if (command.app->parsed()) return command.run(streams);
+  }
+  return kExitUsage;
+}
+
+}  // namespace vek::cli

@@ -1,0 +1,243 @@
+// Runs the real vek on every case under tests/import/cases and compares what
+// it leaves: standard output, standard error, the exit status and every
+// file in the working directory, byte for byte. Then imports the example
+// alignments that Debian packages ship (excerpts under tests/import/debian)
+// and runs VEK6WIN on each result.
+//
+// A case directory holds:
+//   files/       copied into a fresh working directory
+//   args         the arguments, one per line
+//   expect/      every file the directory must hold afterwards (none when
+//                absent)
+//   expect.out   standard output (optional: empty when absent)
+//   expect.err   standard error (optional: empty when absent)
+//   expect.exit  the exit status
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/process.h"
+#include "tests/test_support.h"
+
+namespace vek::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFileOrEmpty(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+fs::path ImportDir() { return fs::path(SourceDir()) / "tests" / "import"; }
+
+std::vector<std::string> CaseNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(ImportDir() / "cases")) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ImportCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ImportCase, LeavesWhatIsExpected) {
+  const fs::path caseDir = ImportDir() / "cases" / GetParam();
+  ScratchDir dir;
+  if (fs::exists(caseDir / "files")) {
+    fs::copy(caseDir / "files", dir.path(),
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  ProcessResult run =
+      RunProcess(ProgramPath("vek"), Lines(ReadFileOrEmpty(caseDir / "args")), dir.path(), "");
+  EXPECT_EQ(std::to_string(run.exitCode) + "\n", ReadFileOrEmpty(caseDir / "expect.exit"));
+  EXPECT_EQ(run.out, ReadFileOrEmpty(caseDir / "expect.out"));
+  EXPECT_EQ(run.err, ReadFileOrEmpty(caseDir / "expect.err"));
+  std::vector<std::string> expectedFiles;
+  if (fs::exists(caseDir / "expect")) {
+    for (const auto& entry : fs::directory_iterator(caseDir / "expect")) {
+      expectedFiles.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  EXPECT_EQ(dir.Entries(), expectedFiles);
+  for (const std::string& name : expectedFiles) {
+    EXPECT_EQ(dir.Read(name), ReadFileOrEmpty(caseDir / "expect" / name)) << "file " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImportCase, ::testing::ValuesIn(CaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           return param.param;
+                         });
+
+/// One alignment shipped by a Debian package, what its import must give and
+/// how VEK6WIN must take it.
+struct DebianExample {
+  const char* file;                ///< under tests/import/debian
+  std::vector<std::string> args;   ///< after "import FILE -o out.chr"
+  std::vector<std::string> names;  ///< the names file's lines
+  std::size_t columns;             ///< length of every row
+  const char* format;              ///< the reading the summary names
+  const char* firstRowStart;       ///< the reference row's first residues
+};
+
+class DebianExamples : public ::testing::TestWithParam<DebianExample> {};
+
+TEST_P(DebianExamples, ImportAndRunVek6win) {
+  const DebianExample& example = GetParam();
+  ScratchDir dir;
+  fs::copy(ImportDir() / "debian" / example.file, dir.PathOf(example.file));
+  std::vector<std::string> arguments = {"import", example.file, "-o", "out.chr"};
+  arguments.insert(arguments.end(), example.args.begin(), example.args.end());
+  ProcessResult imported = RunProcess(ProgramPath("vek"), arguments, dir.path(), "");
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  EXPECT_EQ(imported.out, "");
+  EXPECT_NE(imported.err.find(std::string("read as ") + example.format), std::string::npos)
+      << imported.err;
+
+  EXPECT_EQ(Lines(dir.Read("out.names")), example.names);
+  std::vector<std::string> rows = Lines(dir.Read("out.chr"));
+  ASSERT_EQ(rows.size(), example.names.size());
+  for (const std::string& row : rows) {
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(row.back(), '\r');
+    EXPECT_EQ(row.size() - 1, example.columns);
+    EXPECT_EQ(row.find_first_not_of("ACGTUNRYSWKMBDHV-\r"), std::string::npos) << row;
+  }
+  EXPECT_EQ(rows.front().rfind(example.firstRowStart, 0), 0U) << rows.front().substr(0, 40);
+  EXPECT_EQ(rows.front().find_first_of("-NRYSWKMBDHV"), std::string::npos)
+      << "the reference holds only bases";
+
+  ProcessResult run =
+      RunProcess(ProgramPath("VEK6WIN"), {"out.chr", "out.out", "-o"}, dir.path(), "");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.find("Illegal"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Aborted"), std::string::npos) << run.out;
+  std::string results = dir.Read("out.out");
+  std::string count = std::to_string(rows.size());
+  EXPECT_NE(results.find("Number of sequences = " + std::string(count.size() < 2 ? " " : "") +
+                         count + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(results.find("Equivalent parcimonious trees"), std::string::npos);
+  EXPECT_EQ(results.find("Program halted"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, DebianExamples,
+    ::testing::Values(
+        // mrbayes: sequential NEXUS, 12 primates, three gaps in the first.
+        DebianExample{"primates.nex",
+                      {},
+                      {"Tarsius syrichta", "Lemur catta", "Homo sapiens", "Pan", "Gorilla", "Pongo",
+                       "Hylobates", "Macaca fuscata", "M mulatta", "M fascicularis", "M sylvanus",
+                       "Saimiri sciureus"},
+                      895,
+                      "nexus",
+                      "AAGTTTCATTGGAGCCACCACTCTTATAATTGCCCATGG"},
+        // mrbayes: interleaved NEXUS with MATCHCHAR and MISSING, 16,119 sites.
+        DebianExample{"finch.nex",
+                      {"--sites", "variable"},
+                      {"Q097", "W097", "B097", "O097"},
+                      507,
+                      "nexus",
+                      "TGATGATCGTCACAACAGGTCCTGGATGCTCGCAGAGTAG"},
+        // mrbayes: RNA.
+        DebianExample{"replicase.nex",
+                      {},
+                      {"FR", "MS2", "GA", "SP", "NL95", "M11", "MX1", "QB", "PP7"},
+                      708,
+                      "nexus",
+                      "GGCAACGGUGUGUUUACUGUUCCG"},
+        // paml: sequential PHYLIP, names alone on their lines, more data sets after.
+        DebianExample{"brown.nuc",
+                      {},
+                      {"Human", "Chimpanzee", "Gorilla", "Orangutan", "Gibbon"},
+                      895,
+                      "phylip-strict-sequential",
+                      "AAGCTTCACCGGCGCAGTCATTCTCATAATCGCCCACGG"},
+        // paml: ten-character names with blanks, site numbers at the line ends.
+        DebianExample{"mtprim9.nuc",
+                      {},
+                      {"human", "chimpanzee", "gorilla", "orang-utan", "gibbon", "ce macaque",
+                       "s monkey", "tarsier", "lemur"},
+                      888,
+                      "phylip-strict-sequential",
+                      "AAGCTTCACCGGCGCAGTCATTCTCATAATCGCCCACGG"},
+        // paml: relaxed names, codons apart.
+        DebianExample{"lysozymeSmall.nuc",
+                      {},
+                      {"Hsa_Human", "Hla_gibbon", "Cgu/Can_colobus", "Pne_langur", "Mmu_rhesus",
+                       "Ssc_squirrelM", "Cja_marmoset"},
+                      390,
+                      "phylip-relaxed-sequential",
+                      "AAGGTCTTTGAAAGGTGTGAGTTGGCCAGAACTCTG"},
+        // bppsuite: wrapped sequential PHYLIP, relaxed names (twelve of 79).
+        DebianExample{
+            "LSU12.phy",
+            {"--sites", "variable"},
+            {"Bradyrhizobium", "Bacillus@licheniform", "Rickettsia", "Lactobacillus", "Aquifex",
+             "Haemophilus", "Escherichia@coli", "Ralstonia@solanacear", "Frankia@sp",
+             "Rhodopseudomonas@pal", "Chlamydia@muridarum", "Leuconostoc@lactis"},
+            1192,
+            "phylip-relaxed-sequential",
+            "TGCTTTGTTCGTGTTGCTGGTATGCTACCTGTACGTGGGC"},
+        // bppsuite: identical sequences merged.
+        DebianExample{"alignment.phy",
+                      {"--collapse"},
+                      {"3", "4\t9\t6", "10\t1\t5\t8", "2", "7"},
+                      40,
+                      "phylip-strict-sequential",
+                      "TCTGATAGTGACGTCACCGGCGTTTATTACCCTACGTTCA"},
+        // bppsuite: FASTA with gaps and ambiguity codes (twelve of 39).
+        DebianExample{"HIV1_gag12.fasta",
+                      {"--sites", "variable"},
+                      {"Ref.A1.AU.03.PS1044_Day0.DQ676872", "Ref.A1.RW.92.92RW008.AB253421",
+                       "Ref.A1.UG.92.92UG037.AB253429", "Ref.A2.CD.97.97CDKTB48.AF286238",
+                       "Ref.A2.CM.01.01CM_1445MV.GU201516", "Ref.A2.CY.94.94CY017_41.AF286237",
+                       "Ref.B.FR.83.HXB2_LAI_IIIB_BRU.K03455", "Ref.B.NL.00.671_00T36.AY423387",
+                       "Ref.B.TH.90.BK132.AY173951", "Ref.B.US.98.1058_11.AY331295",
+                       "Ref.C.BR.92.BR025_d.U52953", "Ref.C.ET.86.ETH2220.U46016"},
+                      512,
+                      "fasta",
+                      "AACGGAGTGCAGACGCAGAAAAGACATCAAGGGGAGTCGC"}),
+    [](const ::testing::TestParamInfo<DebianExample>& param) {
+      std::string name;
+      for (const char* p = param.param.file; *p != '\0'; ++p) {
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      }
+      return name;
+    });
+
+TEST(DebianExamplesRead, PrimatesGiveTheBundledSequenceFile) {
+  // examples/primates12.chr is the same alignment, human first, the
+  // reference's gaps written as N.
+  ScratchDir dir;
+  fs::copy(ImportDir() / "debian" / "primates.nex", dir.PathOf("primates.nex"));
+  ProcessResult run = RunProcess(
+      ProgramPath("vek"),
+      {"import", "primates.nex", "--reference", "Homo_sapiens", "--reference-gaps", "keep"},
+      dir.path(), "");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(dir.Read("primates.chr"), ReadFileOrEmpty(SourceDir() + "/examples/primates12.chr"));
+  EXPECT_EQ(Lines(dir.Read("primates.names")).front(), "Homo sapiens");
+}
+
+}  // namespace
+}  // namespace vek::testing
