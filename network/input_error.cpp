@@ -8,10 +8,11 @@ namespace {
 
 std::string Located(const std::string& file, std::int64_t line, std::int64_t column,
                     const std::string& message) {
-  std::string text;
-  if (!file.empty()) text = "`" + file + "`";
-  if (line > 0) text += (text.empty() ? "line " : ", line ") + std::to_string(line);
-  if (column > 0) text += ", column " + std::to_string(column);
+  std::string text = file;
+  if (line > 0) {
+    text += ":" + std::to_string(line);
+    if (column > 0) text += ":" + std::to_string(column);
+  }
   return text.empty() ? message : text + ": " + message;
 }
 

@@ -7,8 +7,8 @@
 
 namespace vek::network {
 
-/// Thrown for bad input; what() reads "FILE, line L, column C: MESSAGE" with
-/// the parts that are known (line and column 0 when not).
+/// Thrown for bad input; what() reads "FILE:LINE:COLUMN: MESSAGE" with the
+/// parts that are known (line and column 0 when not).
 class InputError : public std::runtime_error {
  public:
   InputError(std::string file, std::int64_t line, std::int64_t column, const std::string& message);
