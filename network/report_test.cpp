@@ -12,6 +12,7 @@
 #include "network/newick_report.h"
 #include "network/text_report.h"
 #include "network/tsv_report.h"
+#include "tests/network/newick_reader.h"
 
 namespace vek::network {
 namespace {
@@ -88,72 +89,6 @@ TEST(JsonReportTest, NoTreesAndApproximateCountsAreNull) {
   EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
 }
 
-/// A Newick tree as its edges (parent name, child name, length) and root.
-struct NewickTree {
-  std::string root;
-  std::set<std::tuple<std::string, std::string, std::uint32_t>> edges;
-};
-
-class NewickReader {
- public:
-  explicit NewickReader(std::string text) : text_(std::move(text)) {}
-  NewickTree Read() {
-    NewickTree tree;
-    tree.root = Node(tree);
-    EXPECT_EQ(Peek(), ';');
-    ++at_;
-    EXPECT_EQ(at_, text_.size());
-    return tree;
-  }
-
- private:
-  char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-  std::string Label() {
-    std::string label;
-    if (Peek() == '\'') {
-      ++at_;
-      for (;;) {
-        if (at_ >= text_.size()) throw std::runtime_error("unclosed quote");
-        const char c = text_[at_++];
-        if (c == '\'') {
-          if (Peek() != '\'') break;
-          ++at_;
-        }
-        label += c;
-      }
-      return label;
-    }
-    while (at_ < text_.size() && std::string("(),:;").find(text_[at_]) == std::string::npos) {
-      label += text_[at_] == '_' ? ' ' : text_[at_];
-      ++at_;
-    }
-    return label;
-  }
-  std::string Node(NewickTree& tree) {
-    std::vector<std::pair<std::string, std::uint32_t>> children;
-    if (Peek() == '(') {
-      do {
-        ++at_;
-        const std::string child = Node(tree);
-        EXPECT_EQ(Peek(), ':');
-        ++at_;
-        std::size_t used = 0;
-        const auto length = static_cast<std::uint32_t>(std::stoul(text_.substr(at_), &used));
-        at_ += used;
-        children.emplace_back(child, length);
-      } while (Peek() == ',');
-      EXPECT_EQ(Peek(), ')');
-      ++at_;
-    }
-    const std::string name = Label();
-    for (const auto& [child, length] : children) tree.edges.emplace(name, child, length);
-    return name;
-  }
-
-  std::string text_;
-  std::size_t at_ = 0;
-};
-
 TEST(NewickReportTest, EachListedTreeReadsBackRootedAtTheReference) {
   const Sample s = MakeSample();
   const ReportInput input{s.sequences, s.analysis, kAllTrees};
@@ -164,7 +99,7 @@ TEST(NewickReportTest, EachListedTreeReadsBackRootedAtTheReference) {
   const auto d = testing::DirectDistances(s.sequences.rows, MissingRule::kReference);
   while (std::getline(lines, line)) {
     ASSERT_LT(t, listed.size());
-    const NewickTree tree = NewickReader(line).Read();
+    const testing::NewickTree tree = testing::NewickReader(line).Read();
     EXPECT_EQ(tree.root, "Homo sapiens");
     // The same edges, oriented away from sequence 1, with their distances.
     std::set<std::pair<std::string, std::string>> expected;
