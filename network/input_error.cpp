@@ -10,10 +10,12 @@ std::string Located(const std::string& file, std::int64_t line, std::int64_t col
                     const std::string& message) {
   std::string text = file;
   if (line > 0) {
-    text += ":" + std::to_string(line);
-    if (column > 0) text += ":" + std::to_string(column);
+    text.append(":").append(std::to_string(line));
+    if (column > 0) text.append(":").append(std::to_string(column));
   }
-  return text.empty() ? message : text + ": " + message;
+  if (text.empty()) return message;
+  text.append(": ").append(message);
+  return text;
 }
 
 }  // namespace
