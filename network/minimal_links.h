@@ -5,10 +5,12 @@
 // One minimal tree is grown by Prim's method; a pair lies in some minimal tree
 // exactly when its distance equals the largest distance on the tree's path
 // between its ends (it can then take that edge's place; it can never be
-// shorter). Every pair is tested against that largest distance, which a walk
-// of the tree from each sequence gives for all the others at once. Distances
-// come from the table or are counted on the fly, stopping as soon as they
-// pass the bound they are compared with; memory stays proportional to the
+// shorter). That largest distance is the length at which Kruskal's joins of
+// the tree's edges first put the two sequences together, so the pairs across
+// each join are tested against its length. Distances come from the table or
+// are counted on the fly, bounded first from below by the triangle
+// inequality over a few pivot sequences and stopping as soon as they pass
+// the bound they are compared with; memory stays proportional to the
 // sequences and the links found.
 
 #include <cstdint>
