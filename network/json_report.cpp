@@ -39,6 +39,18 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
+namespace {
+
+/// A count as a JSON string of its digits, or null.
+std::string CountOrNull(const mpz_class* count) {
+  if (count == nullptr) return "null";
+  std::string text = "\"";
+  text.append(count->get_str()).append("\"");
+  return text;
+}
+
+}  // namespace
+
 void WriteJsonReport(const ReportInput& input, std::ostream& out) {
   const NetworkAnalysis& analysis = input.analysis;
   const MinimalNetwork& network = analysis.network;
@@ -65,8 +77,7 @@ void WriteJsonReport(const ReportInput& input, std::ostream& out) {
   out << "  \"distance_rule\": "
       << (analysis.rule == MissingRule::kPairwise ? "\"pairwise\"" : "\"reference\"") << ",\n";
   out << "  \"minimal_sum\": " << network.minimalSum << ",\n";
-  out << "  \"tree_count\": "
-      << (network.exact ? "\"" + network.treeCount.get_str() + "\"" : std::string("null")) << ",\n";
+  out << "  \"tree_count\": " << CountOrNull(network.exact ? &network.treeCount : nullptr) << ",\n";
   out << "  \"tree_count_log10\": " << RoundTrip(network.log10TreeCount) << ",\n";
   out << "  \"links\": [";
   for (std::size_t i = 0; i < network.links.size(); ++i) {
@@ -74,7 +85,7 @@ void WriteJsonReport(const ReportInput& input, std::ostream& out) {
     const auto trees = network.LinkTrees(i);
     out << (i == 0 ? "\n" : ",\n") << "    {\"a\": " << link.a << ", \"b\": " << link.b
         << ", \"distance\": " << link.distance
-        << ", \"trees\": " << (trees ? "\"" + trees->get_str() + "\"" : std::string("null"))
+        << ", \"trees\": " << CountOrNull(trees ? &*trees : nullptr)
         << ", \"support\": " << RoundTrip(link.support) << "}";
   }
   out << (network.links.empty() ? "],\n" : "\n  ],\n");

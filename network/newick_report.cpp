@@ -57,7 +57,7 @@ std::string NewickTree(const ReportInput& input, std::span<const TreeEdge> tree)
     }
     if (frame.opened) text += ")";
     text += NewickLabel(DisplayName(input, frame.node));
-    if (frame.parent != 0) text += ":" + std::to_string(frame.length);
+    if (frame.parent != 0) text.append(":").append(std::to_string(frame.length));
     frames.pop_back();
   }
   return text + ";";
