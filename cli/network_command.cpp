@@ -293,7 +293,7 @@ int RunNetwork(const NetworkSettings& settings, Streams& streams) {
             << " sequences, " << result.links.size() << " links, "
             << (result.exact ? result.treeCount.get_str()
                              : "about 10^" + network::Significant(result.log10TreeCount, 6))
-            << " minimal trees)\n";
+            << (result.exact && result.treeCount == 1 ? " minimal tree)\n" : " minimal trees)\n");
       }
     }
   } catch (const OutputError& error) {

@@ -43,8 +43,8 @@ std::string NetworkDot(const ReportInput& input, std::string_view layout) {
   const std::string caption =
       "minimal distance sum " + std::to_string(network.minimalSum) + ", " +
       (count.size() > 40 ? "about 10^" + Significant(network.log10TreeCount, 6) : count) +
-      " minimal trees; solid: in every minimal tree, dashed: in some; "
-      "width: share of the trees";
+      (count == "1" ? " minimal tree" : " minimal trees") +
+      "; solid: in every minimal tree, dashed: in some; width: share of the trees";
   dot << "  graph [layout=" << DotString(layout)
       << ", overlap=false, splines=true, outputorder=edgesfirst, bgcolor=white, label="
       << DotString(caption) << ", labelloc=b, fontname=\"Helvetica\", fontsize=10];\n";
@@ -69,9 +69,12 @@ std::string NetworkDot(const ReportInput& input, std::string_view layout) {
     const bool every = network.InEveryTree(i);
     const double length =
         0.6 + 2.4 * static_cast<double>(link.distance) / static_cast<double>(longest);
-    dot << "  n" << link.a << " -- n" << link.b << " [label=\"" << link.distance
-        << "\", penwidth=" << 0.6 + 3.4 * link.support << ", len=" << length
-        << ", style=" << (every ? "solid" : "dashed")
+    // A white box behind the distance keeps it readable over the line.
+    dot << "  n" << link.a << " -- n" << link.b
+        << " [label=<<table border=\"0\" cellborder=\"0\" cellpadding=\"1\" "
+           "bgcolor=\"white\"><tr><td>"
+        << link.distance << "</td></tr></table>>, penwidth=" << 0.6 + 3.4 * link.support
+        << ", len=" << length << ", style=" << (every ? "solid" : "dashed")
         << ", color=" << (every ? "\"#222222\"" : "\"#4a6fa5\"") << "];\n";
   }
   dot << "}\n";
