@@ -278,7 +278,7 @@ BENCHMARK(BM_ExactCompleteBlock)
     ->Arg(100)
     ->Arg(300)
     ->Arg(500)
-    ->Arg(650)
+    ->Arg(510)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

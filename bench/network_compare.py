@@ -136,7 +136,7 @@ row("the programs' search, same", find("BM_ProgramsSearchHypercube12"), "trees",
 b = find("BM_List1000")
 row("listing, 1,000 evolved sequences, first 10^6 trees", b, "trees", "tree",
     f"10^{results[b]['log10_count']:.0f} trees in all" if b else "")
-for k in (100, 300, 500, 650):
+for k in (100, 300, 500, 510):
     b = find(f"BM_ExactCompleteBlock/{k}")
     row(f"exact count and supports, one complete block of {k}", b,
         note=("exact" if results[b]["exact"] else "approximate") if b else "")
@@ -148,7 +148,7 @@ if mine:
     rows.append(("networkx SpanningTreeIterator, 12 hypercube corners, first 1,000",
                  show(per_tree * count), f"{show(per_tree)} per tree",
                  f"vek network {per_tree / mine_per:,.0f} x faster per tree"))
-per_tree, count = networkx_trees(tables["evolved150"], 200)
+per_tree, count = networkx_trees(tables["evolved150"], 20)
 b = find("BM_Compare150List1000")
 if b:
     mine_per = seconds(b) / results[b]["trees"]

@@ -15,7 +15,7 @@
 //
 // Inverting costs about s^3 products per prime for s = nodes - 1. A block is
 // counted exactly while s^3 times the number of primes stays within
-// kExactWork; beyond that (about 520 nodes when every two nodes of the block
+// kExactWork; beyond that (510 nodes or more when every two nodes of the block
 // are linked, more for sparser blocks) the counts are approximate: the
 // logarithm of det M and the effective resistances in double precision, by
 // Cholesky's factorisation of M.
@@ -30,7 +30,7 @@ namespace vek::network {
 class WorkerTeam;
 
 /// Products that an exact count may take.
-inline constexpr double kExactWork = 4e10;
+inline constexpr double kExactWork = 1e10;
 
 /// One block: `nodeCount` nodes (at least 2) and its links' ends.
 struct BlockGraph {
