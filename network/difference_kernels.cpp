@@ -16,12 +16,13 @@ namespace {
 
 bool HasAvx2() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+  return static_cast<bool>(__builtin_cpu_supports("avx2")) &&
+         static_cast<bool>(__builtin_cpu_supports("popcnt"));
 }
 
 bool HasPopcnt() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") != 0;
+  return static_cast<bool>(__builtin_cpu_supports("popcnt"));
 }
 
 }  // namespace

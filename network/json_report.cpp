@@ -29,7 +29,8 @@ std::string JsonString(std::string_view text) {
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           std::array<char, 8> escape{};
-          std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
+          static_cast<void>(
+              std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c)));
           out += escape.data();
         } else {
           out += c;

@@ -103,8 +103,8 @@ class SpinBarrier {
 
  private:
   static constexpr unsigned kSpins = 4096;
-  const std::size_t parties_;
   alignas(64) std::atomic<std::size_t> arrived_{0};
+  const std::size_t parties_;
   alignas(64) std::atomic<std::uint64_t> phase_{0};
 };
 

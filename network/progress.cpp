@@ -35,15 +35,16 @@ void TerminalProgress::Draw(std::uint64_t done) {
   const int filled = static_cast<int>(share * kBarWidth);
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.resize(kBarWidth, '.');
-  std::fprintf(terminal_, "\r%-12s [%s] %5.1f %%", phase_.c_str(), bar.c_str(), share * 100.0);
-  std::fflush(terminal_);
+  static_cast<void>(
+      std::fprintf(terminal_, "\r%-12s [%s] %5.1f %%", phase_.c_str(), bar.c_str(), share * 100.0));
+  static_cast<void>(std::fflush(terminal_));
   shown_ = true;
 }
 
 void TerminalProgress::End() {
   if (shown_) {
-    std::fprintf(terminal_, "\r%*s\r", kBarWidth + 24, "");
-    std::fflush(terminal_);
+    static_cast<void>(std::fprintf(terminal_, "\r%*s\r", kBarWidth + 24, ""));
+    static_cast<void>(std::fflush(terminal_));
   }
   shown_ = false;
 }

@@ -16,7 +16,7 @@ std::size_t MemberCount(const ReportInput& input, std::uint32_t number) {
 
 std::string Significant(double value, int digits) {
   std::array<char, 64> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%.*g", digits, value);
+  static_cast<void>(std::snprintf(buffer.data(), buffer.size(), "%.*g", digits, value));
   return buffer.data();
 }
 

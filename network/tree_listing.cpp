@@ -71,7 +71,9 @@ void Lister::Prepare() {
       needed_ += net.blocks[b].nodeCount - 1;
     }
   }
-  for (auto it = net.links.rbegin(); it != net.links.rend(); ++it) {
+  // Highest pair number first.
+  for (std::size_t i = net.links.size(); i-- > 0;) {
+    const NetworkLink* it = &net.links[i];
     const TreeEdge edge{it->b, it->a};
     if (nodeBase[it->block] == kNone) {
       fixed_.push_back(edge);
