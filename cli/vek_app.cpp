@@ -4,6 +4,9 @@
 
 #include "cli/command.h"
 #include "cli/import_command.h"
+#if VEK_HAS_NETWORK
+#include "cli/network_command.h"
+#endif
 
 namespace vek::cli {
 
@@ -23,6 +26,9 @@ int RunVek(const std::vector<std::string>& arguments, std::ostream& out, std::os
   // One line per subcommand.
   std::vector<Command> commands;
   commands.push_back(AddImportCommand(app));
+#if VEK_HAS_NETWORK
+  commands.push_back(AddNetworkCommand(app));
+#endif
 
   std::vector<const char*> argv{"vek"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());

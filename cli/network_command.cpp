@@ -1,0 +1,365 @@
+#include "cli/network_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <variant>
+
+#include "alignment/format.h"
+#include "alignment/import_policy.h"
+#include "alignment/read_alignment.h"
+#include "alignment/residue.h"
+#include "cli/output_files.h"
+#include "network/block_count.h"
+#include "network/chr_reader.h"
+#include "network/collapse.h"
+#include "network/dot_report.h"
+#include "network/input_error.h"
+#include "network/json_report.h"
+#include "network/network_analysis.h"
+#include "network/newick_report.h"
+#include "network/progress.h"
+#include "network/text_report.h"
+#include "network/tsv_report.h"
+
+namespace vek::cli {
+
+namespace {
+
+using network::kAllTrees;
+
+struct NetworkSettings {
+  std::string input;
+  std::string output;
+  std::string format = "text";
+  std::string trees;
+  std::string missing = "reference";
+  std::string layout;
+  int threads = 0;
+  bool force = false;
+  bool quiet = false;
+  // Bringing an alignment in, as vek import does.
+  std::string inputFormat = "auto";
+  std::string reference;
+  std::string referenceGaps = "drop";
+  std::string ambiguous = "n";
+  bool collapse = false;
+};
+
+const char* const kPrefix = "vek network: ";
+
+std::string Quoted(const std::string& s) { return "`" + s + "`"; }
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+/// "FILE:LINE:COLUMN: sequence `NAME`: message", the parts there are.
+std::string Located(const std::string& file, const alignment::AlignmentError& error) {
+  std::string text = file;
+  if (error.line() > 0) {
+    text += ":" + std::to_string(error.line());
+    if (error.column() > 0) text += ":" + std::to_string(error.column());
+  }
+  text += ": ";
+  if (!error.sequence().empty()) text += "sequence " + Quoted(error.sequence()) + ": ";
+  return text + error.what();
+}
+
+/// --trees: a count, or all; empty: the format's default.
+std::optional<std::uint64_t> TreesWanted(const NetworkSettings& settings) {
+  if (settings.trees.empty()) return settings.format == "newick" ? 1 : 0;
+  if (settings.trees == "all") return kAllTrees;
+  std::uint64_t count = 0;
+  const char* end = settings.trees.data() + settings.trees.size();
+  const auto [at, error] = std::from_chars(settings.trees.data(), end, count);
+  if (error != std::errc() || at != end) return std::nullopt;
+  return count;
+}
+
+/// The rows the import policy makes of every sequence, merged or not: the
+/// policy merges identical sequences (with `collapse`) or refuses them, but
+/// the network keeps them apart, joined by links of length 0. The columns
+/// and the residues are the policy's (its result's sites, its mapping of
+/// '?', ambiguity codes and the reference's residues); sequence k is the
+/// k-th line the import would write if no two were identical.
+network::SequenceSet KeptApart(const alignment::Alignment& read,
+                               const alignment::ImportResult& merged,
+                               const alignment::ImportOptions& options) {
+  // The reference: the policy's first sequence, found by its name (which
+  // the policy's choice makes unique).
+  const std::string& referenceName = merged.names.front().front();
+  std::size_t referenceIndex = 0;
+  if (!options.reference.empty()) {
+    for (std::size_t i = 0; i < read.sequences.size(); ++i) {
+      if (read.sequences[i].name == referenceName) {
+        referenceIndex = i;
+        break;
+      }
+    }
+  }
+  std::vector<std::size_t> order{referenceIndex};
+  for (std::size_t i = 0; i < read.sequences.size(); ++i) {
+    if (i != referenceIndex) order.push_back(i);
+  }
+  network::SequenceSet set;
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    const alignment::Sequence& sequence = read.sequences[order[r]];
+    std::string row;
+    row.reserve(merged.sites.size());
+    for (const long site : merged.sites) {
+      char residue = sequence.residues[static_cast<std::size_t>(site - 1)];
+      if (r == 0) {
+        if (!alignment::IsBase(residue)) residue = 'N';
+      } else if (residue == '?' || (alignment::IsAmbiguityCode(residue) &&
+                                    options.ambiguous == alignment::Ambiguous::kToN)) {
+        residue = 'N';
+      }
+      row += residue;
+    }
+    set.rows.push_back(std::move(row));
+    set.names.push_back({sequence.name});
+  }
+  return set;
+}
+
+struct Loaded {
+  network::SequenceSet sequences;
+  std::vector<std::string> notes;
+  std::size_t merged = 0;
+};
+
+/// Reads INPUT; returns the exit status on failure.
+std::variant<Loaded, int> Load(const NetworkSettings& settings, std::ostream& err) {
+  Loaded loaded;
+  if (EndsWith(settings.input, ".chr")) {
+    try {
+      loaded.sequences = network::ReadChrFile(settings.input);
+    } catch (const network::InputError& error) {
+      err << kPrefix << error.what() << "\n";
+      return kExitBadInput;
+    }
+    if (settings.collapse) {
+      loaded.sequences = network::CollapseIdentical(loaded.sequences, loaded.merged);
+      if (loaded.sequences.rows.size() < 2) {
+        err << kPrefix << settings.input
+            << ": all sequences are identical; nothing is left to compare\n";
+        return kExitBadInput;
+      }
+    }
+    return loaded;
+  }
+
+  std::string text;
+  try {
+    text = network::ReadWholeFile(settings.input);
+  } catch (const network::InputError& error) {
+    err << kPrefix << error.what() << "\n";
+    return kExitBadInput;
+  }
+  const auto format = alignment::ParseFormatName(settings.inputFormat);
+  if (!format) return kExitUsage;  // the option check lets none through
+  alignment::ImportOptions options;
+  options.reference = settings.reference;
+  options.referenceGaps = settings.referenceGaps == "keep" ? alignment::ReferenceGaps::kKeep
+                                                           : alignment::ReferenceGaps::kDrop;
+  options.ambiguous =
+      settings.ambiguous == "keep" ? alignment::Ambiguous::kKeep : alignment::Ambiguous::kToN;
+  options.collapse = true;  // identical sequences are kept apart below unless merging is asked
+  options.target = "vek network";
+  try {
+    const alignment::Alignment read = alignment::ReadAlignment(text, *format);
+    alignment::ImportResult result = alignment::ImportAlignment(read, options);
+    for (const std::string& warning : read.warnings) loaded.notes.push_back(warning);
+    bool anyMerged = false;
+    for (const auto& names : result.names) anyMerged = anyMerged || names.size() > 1;
+    for (const std::string& note : result.notes) {
+      if (!settings.collapse && anyMerged && note.rfind("merged ", 0) == 0) continue;
+      loaded.notes.push_back(note);
+    }
+    if (anyMerged && !settings.collapse) {
+      loaded.sequences = KeptApart(read, result, options);
+    } else {
+      for (const auto& names : result.names) loaded.merged += names.size() - 1;
+      loaded.sequences.rows = std::move(result.rows);
+      loaded.sequences.names = std::move(result.names);
+    }
+  } catch (const alignment::ReferenceNotFound& error) {
+    err << kPrefix << Located(settings.input, error) << "\n";
+    return kExitUsage;
+  } catch (const alignment::AlignmentError& error) {
+    // Every sequence identical to the reference merges to one row.
+    err << kPrefix << Located(settings.input, error) << "\n";
+    return kExitBadInput;
+  }
+  return loaded;
+}
+
+void Render(const network::ReportInput& input, const NetworkSettings& settings, std::ostream& out) {
+  const std::string layout = settings.layout.empty()
+                                 ? network::DefaultLayout(input.sequences.rows.size())
+                                 : settings.layout;
+  if (settings.format == "json") {
+    network::WriteJsonReport(input, out);
+  } else if (settings.format == "tsv") {
+    network::WriteTsvReport(input, out);
+  } else if (settings.format == "newick") {
+    network::WriteNewickReport(input, out);
+  } else if (settings.format == "dot" || settings.format == "svg") {
+    network::WriteGraphReport(input, settings.format, layout, out);
+  } else {
+    network::WriteTextReport(input, out);
+  }
+}
+
+int RunNetwork(const NetworkSettings& settings, Streams& streams) {
+  std::ostream& err = streams.err;
+  const std::optional<std::uint64_t> trees = TreesWanted(settings);
+  if (!trees) return kExitUsage;  // the option check lets none through
+  const bool chr = EndsWith(settings.input, ".chr");
+  if (chr && (!settings.reference.empty() || settings.referenceGaps != "drop" ||
+              settings.ambiguous != "n" || settings.inputFormat != "auto")) {
+    err << kPrefix
+        << "--reference, --reference-gaps, --ambiguous and --input-format apply to alignments; "
+        << Quoted(settings.input) << " is a sequence file, read as the programs read it\n";
+    return kExitUsage;
+  }
+
+  auto loaded = Load(settings, err);
+  if (std::holds_alternative<int>(loaded)) return std::get<int>(loaded);
+  Loaded& input = std::get<Loaded>(loaded);
+
+  network::AnalysisOptions options;
+  options.rule = settings.missing == "pairwise" ? network::MissingRule::kPairwise
+                                                : network::MissingRule::kReference;
+  options.threads = settings.threads;
+  network::ProgressChoice progress(settings.quiet);
+  network::NetworkAnalysis analysis;
+  try {
+    analysis = network::AnalyzeSequences(input.sequences, options, progress.progress());
+  } catch (const network::InputError& error) {
+    err << kPrefix << settings.input << ": " << error.what() << "\n";
+    return kExitBadInput;
+  } catch (const std::bad_alloc&) {
+    err << kPrefix << settings.input << ": out of memory\n";
+    return kExitBadInput;
+  }
+  const network::MinimalNetwork& result = analysis.network;
+
+  if (!settings.quiet) {
+    for (const std::string& note : input.notes)
+      err << kPrefix << settings.input << ": " << note << "\n";
+    if (chr && input.merged > 0) {
+      err << kPrefix << "merged " << input.merged << " identical sequence"
+          << (input.merged == 1 ? "" : "s") << " into the first of its group\n";
+    }
+    if (!analysis.identical.empty()) {
+      std::size_t identical = 0;
+      for (const auto& set : analysis.identical) identical += set.size() - 1;
+      err << kPrefix << identical << " sequence" << (identical == 1 ? " is" : "s are")
+          << " identical to an earlier one, joined by links of length 0 (--collapse merges "
+             "them)\n";
+    }
+    if (!result.exact) {
+      err << kPrefix << "the number of minimal trees is approximate, about 10^"
+          << network::Significant(result.log10TreeCount, 6)
+          << ": a tie block is too large to count exactly\n";
+    }
+  }
+
+  const network::ReportInput report{input.sequences, analysis, *trees};
+  try {
+    if (settings.output.empty() || settings.output == "-") {
+      Render(report, settings, streams.out);
+      streams.out.flush();
+      if (!streams.out) {
+        err << kPrefix << "cannot write to standard output\n";
+        return kExitBadInput;
+      }
+    } else {
+      std::ostringstream text;
+      Render(report, settings, text);
+      std::vector<std::string> inputs{settings.input};
+      if (chr) inputs.push_back(network::NamesPathFor(settings.input));
+      WriteOutputs({{settings.output, std::move(text).str()}}, inputs, settings.force);
+      if (!settings.quiet) {
+        err << kPrefix << "wrote " << settings.output << " (" << input.sequences.rows.size()
+            << " sequences, " << result.links.size() << " links, "
+            << (result.exact ? result.treeCount.get_str()
+                             : "about 10^" + network::Significant(result.log10TreeCount, 6))
+            << (result.exact && result.treeCount == 1 ? " minimal tree)\n" : " minimal trees)\n");
+      }
+    }
+  } catch (const OutputError& error) {
+    err << kPrefix << error.what() << "\n";
+    return error.usage() ? kExitUsage : kExitBadInput;
+  } catch (const std::runtime_error& error) {
+    err << kPrefix << error.what() << "\n";
+    return kExitBadInput;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+Command AddNetworkCommand(CLI::App& vek) {
+  auto settings = std::make_shared<NetworkSettings>();
+  CLI::App* app = vek.add_subcommand(
+      "network",
+      "The minimum spanning network of any number of sequences: the minimal distance sum, the "
+      "exact number of minimal spanning trees, every link that lies in one with its distance and "
+      "support, and the trees in the programs' order.");
+  app->add_option("INPUT", settings->input,
+                  "an alignment (FASTA, PHYLIP, NEXUS), brought in as vek import brings it in, or "
+                  "a sequence file ending in .chr (names from the .names file beside it)")
+      ->required();
+  app->add_option("-o,--output", settings->output, "the file to write (default: standard output)");
+  app->add_option("--format", settings->format,
+                  "text (default), json, tsv (the links), newick (the listed trees), dot or svg "
+                  "(the network laid out by Graphviz)")
+      ->check(CLI::IsMember({"text", "json", "tsv", "newick", "dot", "svg"}));
+  app->add_option("--trees", settings->trees,
+                  "list the first N minimal trees, or all (default: none; with --format newick, 1)")
+      ->check([](const std::string& value) -> std::string {
+        NetworkSettings probe;
+        probe.trees = value;
+        return TreesWanted(probe) ? "" : "--trees takes a number or all";
+      });
+  app->add_option("--missing", settings->missing,
+                  "reference (default): a '-' or 'N' outside the reference stands for the "
+                  "reference's base; pairwise: leave out, for each pair, the positions where "
+                  "either has a gap, N, ? or an ambiguity code")
+      ->check(CLI::IsMember({"reference", "pairwise"}));
+  app->add_option("--threads", settings->threads, "threads for the distances (default: every core)")
+      ->check(CLI::NonNegativeNumber);
+  app->add_option("--layout", settings->layout,
+                  "the Graphviz layout engine for dot and svg (default: neato, sfdp above 1000 "
+                  "sequences)");
+  app->add_option("--input-format", settings->inputFormat,
+                  "the alignment's format (default: recognised from the content)")
+      ->check(CLI::IsMember(alignment::FormatNames(), CLI::ignore_case));
+  app->add_option("--reference", settings->reference,
+                  "the name of the reference sequence (default: the first)");
+  app->add_option("--reference-gaps", settings->referenceGaps,
+                  "columns where the reference has a gap, N, ? or an ambiguity code: drop them "
+                  "(default) or keep them with N in the reference")
+      ->check(CLI::IsMember({"drop", "keep"}));
+  app->add_option("--ambiguous", settings->ambiguous,
+                  "ambiguity codes outside the reference: write them as N (default) or keep the "
+                  "letters")
+      ->check(CLI::IsMember({"n", "keep"}, CLI::ignore_case));
+  app->add_flag("--collapse", settings->collapse,
+                "merge each group of identical sequences into one (its node sized by its "
+                "members), as vek import does");
+  app->add_flag("-f,--force", settings->force, "replace an existing output file");
+  app->add_flag("-q,--quiet", settings->quiet, "no progress and no notes, only errors");
+  return Command{app, [settings](Streams& streams) { return RunNetwork(*settings, streams); }};
+}
+
+}  // namespace vek::cli

@@ -1,0 +1,60 @@
+#pragma once
+// The spanning trees of one block's multigraph, counted by Kirchhoff's
+// matrix-tree theorem, and how many of them hold each of its links.
+//
+// With L the block's Laplacian and M the matrix L without the row and column
+// of one node r, the block has det M spanning trees, and the trees that hold
+// a link between nodes u and v number det M times the link's effective
+// resistance, adj(M)[u][u] + adj(M)[v][v] - 2 adj(M)[u][v] (terms of r left
+// out). Both are found exactly from their residues modulo enough primes of
+// 62 bits: M is inverted modulo each prime, det M times the inverse is the
+// adjugate. Every count lies between 0 and the product of the node degrees
+// other than r's (a spanning tree is known by the edge that leads from each
+// such node towards r), so primes whose product passes that bound give them
+// exactly.
+//
+// Inverting costs about s^3 products per prime for s = nodes - 1. A block is
+// counted exactly while s^3 times the number of primes stays within
+// kExactWork; beyond that (510 nodes or more when every two nodes of the block
+// are linked, more for sparser blocks) the counts are approximate: the
+// logarithm of det M and the effective resistances in double precision, by
+// Cholesky's factorisation of M.
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace vek::network {
+
+class WorkerTeam;
+
+/// Products that an exact count may take.
+inline constexpr double kExactWork = 1e10;
+
+/// One block: `nodeCount` nodes (at least 2) and its links' ends.
+struct BlockGraph {
+  std::uint32_t nodeCount = 0;
+  std::vector<std::uint32_t> u;
+  std::vector<std::uint32_t> v;
+};
+
+struct BlockCount {
+  bool exact = true;
+  /// The block's spanning trees (exact only).
+  mpz_class trees;
+  double log10Trees = 0.0;
+  /// Per link, in the block's order: the trees that hold it (exact only) and
+  /// its support, that number over the block's trees.
+  std::vector<mpz_class> linkTrees;
+  std::vector<double> support;
+};
+
+/// Whether the block is counted exactly within `exactWork` products.
+bool CountsExactly(const BlockGraph& block, double exactWork = kExactWork);
+
+/// Counts `block`, exactly when that takes at most `exactWork` products; the
+/// primes are shared out among the team.
+BlockCount CountBlock(const BlockGraph& block, WorkerTeam& team, double exactWork = kExactWork);
+
+}  // namespace vek::network

@@ -1,0 +1,46 @@
+#pragma once
+// Every pairwise distance at once, in a square of 16-bit entries, while it
+// fits in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vek::network {
+
+class EncodedSequences;
+class Progress;
+class WorkerTeam;
+
+class DistanceTable {
+ public:
+  explicit DistanceTable(std::size_t count) : count_(count), entries_(count * count, 0) {}
+
+  std::size_t count() const { return count_; }
+  std::uint16_t At(std::size_t a, std::size_t b) const { return entries_[a * count_ + b]; }
+  const std::uint16_t* Row(std::size_t a) const { return entries_.data() + a * count_; }
+  void Set(std::size_t a, std::size_t b, std::uint16_t d) {
+    entries_[a * count_ + b] = d;
+    entries_[b * count_ + a] = d;
+  }
+
+ private:
+  std::size_t count_;
+  std::vector<std::uint16_t> entries_;
+};
+
+/// Largest distance a table entry holds.
+inline constexpr std::uint32_t kLargestTableDistance = UINT16_MAX;
+
+/// Whether a table of `count` sequences whose distances reach at most
+/// `largestDistance` is kept: its entries fit 16 bits and take less than a
+/// quarter of `memoryBound` bytes (0: unknown, then any size is kept).
+bool TableFits(std::size_t count, std::uint32_t largestDistance, std::int64_t memoryBound);
+
+/// All distances of `sequences` (largestPossible() at most
+/// kLargestTableDistance), the pairs in square tiles shared out among the
+/// team.
+DistanceTable ComputeDistanceTable(const EncodedSequences& sequences, WorkerTeam& team,
+                                   Progress& progress);
+
+}  // namespace vek::network

@@ -1,0 +1,396 @@
+#include "network/minimal_links.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <numeric>
+
+#include "network/distance_table.h"
+#include "network/encoded_sequences.h"
+#include "network/progress.h"
+#include "network/worker_team.h"
+
+namespace vek::network {
+
+namespace {
+
+constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
+/// Below this many sequences left, one thread does Prim's step alone.
+constexpr std::size_t kParallelStep = 4096;
+
+struct TableSource {
+  /// A lookup is too cheap to share Prim's steps among threads.
+  static constexpr bool kShareSteps = false;
+  const DistanceTable& table;
+  std::size_t count() const { return table.count(); }
+  std::uint32_t UpTo(std::size_t a, std::size_t b, std::uint32_t) const { return table.At(a, b); }
+};
+
+/// Distances counted on the fly, each first bounded from below by the
+/// triangle inequality over a few pivot sequences: |d(a, r) - d(b, r)| <=
+/// d(a, b). A pair whose bound passes what it is compared with is not
+/// counted at all.
+class OnTheFlySource {
+ public:
+  static constexpr bool kShareSteps = true;
+  OnTheFlySource(const EncodedSequences& sequences, WorkerTeam& team) : sequences_(sequences) {
+    ChoosePivots(team);
+  }
+  std::size_t count() const { return sequences_.count(); }
+  std::uint32_t UpTo(std::size_t a, std::size_t b, std::uint32_t bound) const {
+    const std::uint16_t* x = pivot_.data() + a * kPivots;
+    const std::uint16_t* y = pivot_.data() + b * kPivots;
+    std::uint32_t lower = 0;
+    for (std::size_t i = 0; i < kPivots; ++i) {
+      const std::uint32_t gap = x[i] > y[i] ? x[i] - y[i] : y[i] - x[i];
+      lower = std::max(lower, gap);
+    }
+    if (lower > bound) return lower;
+    return sequences_.DistanceUpTo(a, b, bound);
+  }
+
+ private:
+  static constexpr std::size_t kPivots = 16;
+
+  /// The first sequence, then each time the one farthest from the pivots
+  /// chosen so far. Distances above 16 bits are clamped, which keeps every
+  /// bound a lower bound.
+  void ChoosePivots(WorkerTeam& team) {
+    const std::size_t n = sequences_.count();
+    pivot_.assign(n * kPivots, 0);
+    std::vector<std::uint32_t> nearest(n, kUnreached);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < kPivots && n > 0; ++i) {
+      const std::size_t r = next;
+      ParallelFor(team, n, 1024, [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t v = begin; v < end; ++v) {
+          const std::uint32_t d = sequences_.Distance(r, v);
+          pivot_[v * kPivots + i] =
+              static_cast<std::uint16_t>(std::min<std::uint32_t>(d, UINT16_MAX));
+          nearest[v] = std::min(nearest[v], d);
+        }
+      });
+      next = static_cast<std::size_t>(std::max_element(nearest.begin(), nearest.end()) -
+                                      nearest.begin());
+    }
+  }
+
+  const EncodedSequences& sequences_;
+  std::vector<std::uint16_t> pivot_;
+};
+
+/// A barrier for steps far shorter than a sleep and a wake: the workers
+/// spin a while, then sleep; the last to arrive runs `completion`.
+class SpinBarrier {
+ public:
+  explicit SpinBarrier(std::size_t parties) : parties_(parties) {}
+
+  template <class Completion>
+  void ArriveAndWait(Completion& completion) {
+    const std::uint64_t phase = phase_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == parties_) {
+      completion();
+      arrived_.store(0, std::memory_order_relaxed);
+      phase_.store(phase + 1, std::memory_order_release);
+      phase_.notify_all();
+      return;
+    }
+    for (unsigned spins = 0; spins < kSpins; ++spins) {
+      if (phase_.load(std::memory_order_acquire) != phase) return;
+    }
+    phase_.wait(phase, std::memory_order_acquire);
+  }
+
+ private:
+  static constexpr unsigned kSpins = 4096;
+  alignas(64) std::atomic<std::size_t> arrived_{0};
+  const std::size_t parties_;
+  alignas(64) std::atomic<std::uint64_t> phase_{0};
+};
+
+/// parent[v] and the distance to it, for v = 1 .. n - 1; sequence 0 is the root.
+struct SpanningTree {
+  std::vector<std::uint32_t> parent;
+  std::vector<std::uint32_t> length;
+  std::uint64_t sum = 0;
+};
+
+struct Best {
+  std::uint32_t key = kUnreached;
+  std::uint32_t vertex = 0;
+  std::uint32_t parent = 0;
+  std::uint32_t worker = 0;  ///< whose share holds it
+  std::size_t position = 0;  ///< in that share
+};
+
+Best Better(const Best& x, const Best& y) {
+  if (x.key != y.key) return x.key < y.key ? x : y;
+  return x.vertex < y.vertex ? x : y;
+}
+
+/// One worker's sequences not yet in the tree, with their keys (the
+/// distance to the nearest sequence in the tree) and that sequence; each on
+/// cache lines of its own.
+struct alignas(64) Share {
+  std::vector<std::uint32_t> vertex;
+  std::vector<std::uint32_t> key;
+  std::vector<std::uint32_t> parent;
+  Best best;
+
+  void RemoveAt(std::size_t i) {
+    vertex[i] = vertex.back();
+    key[i] = key.back();
+    parent[i] = parent.back();
+    vertex.pop_back();
+    key.pop_back();
+    parent.pop_back();
+  }
+};
+
+/// Prim's method. Each worker keeps its own share of the sequences not yet
+/// in the tree for the whole growth; at one barrier per step the nearest of
+/// all shares joins the tree.
+template <class Source>
+SpanningTree GrowTree(const Source& source, WorkerTeam& team, Progress& progress) {
+  const std::size_t n = source.count();
+  SpanningTree tree;
+  tree.parent.assign(n, 0);
+  tree.length.assign(n, 0);
+  const std::size_t workers =
+      !Source::kShareSteps || n < kParallelStep ? 1 : static_cast<std::size_t>(team.size());
+  std::vector<Share> shares(workers);
+  for (std::size_t w = 0; w < workers; ++w) {
+    for (std::size_t v = std::max<std::size_t>(1, n * w / workers); v < n * (w + 1) / workers;
+         ++v) {
+      shares[w].vertex.push_back(static_cast<std::uint32_t>(v));
+    }
+    shares[w].key.assign(shares[w].vertex.size(), kUnreached);
+    shares[w].parent.assign(shares[w].vertex.size(), 0);
+  }
+  std::uint32_t added = 0;
+  Best chosen;
+  progress.Begin("tree", n);
+
+  // Lowers the keys of one share by the distances to `added` and keeps the
+  // smallest there.
+  auto step = [&](std::size_t w) {
+    Share& share = shares[w];
+    Best local;
+    const std::size_t size = share.vertex.size();
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint32_t current = share.key[i];
+      if (current != 0) {
+        const std::uint32_t d = source.UpTo(added, share.vertex[i], current - 1);
+        if (d < current) {
+          share.key[i] = d;
+          share.parent[i] = added;
+        }
+      }
+      if (share.key[i] < local.key ||
+          (share.key[i] == local.key && share.vertex[i] < local.vertex)) {
+        local =
+            Best{share.key[i], share.vertex[i], share.parent[i], static_cast<std::uint32_t>(w), i};
+      }
+    }
+    share.best = local;
+  };
+  auto join = [&] {
+    chosen = Best{};
+    for (const Share& share : shares) chosen = Better(chosen, share.best);
+    added = chosen.vertex;
+    tree.parent[added] = chosen.parent;
+    tree.length[added] = chosen.key;
+    tree.sum += chosen.key;
+  };
+
+  if (workers == 1) {
+    for (std::size_t joined = 1; joined < n; ++joined) {
+      step(0);
+      join();
+      shares[0].RemoveAt(chosen.position);
+      progress.Update(joined);
+    }
+  } else {
+    std::size_t joined = 0;
+    auto completion = [&]() noexcept {
+      join();
+      shares[chosen.worker].RemoveAt(chosen.position);
+      progress.Update(++joined);
+    };
+    SpinBarrier sync(workers);
+    team.Run([&](int worker) {
+      for (std::size_t k = 1; k < n; ++k) {
+        step(static_cast<std::size_t>(worker));
+        sync.ArriveAndWait(completion);
+      }
+    });
+  }
+  progress.End();
+  return tree;
+}
+
+/// The tree as Kruskal's method joins it: each join of two components, with
+/// the length of the edge that joins them. The largest distance on the tree
+/// path between two sequences is the length at the join where they first
+/// meet. With the sequences in the order of a walk of the joins, each
+/// join's two components are two adjacent ranges of that order.
+struct Joins {
+  std::vector<std::uint32_t> order;  ///< the sequences, walk order
+  struct Join {
+    std::uint32_t begin;   ///< first component: order[begin, middle)
+    std::uint32_t middle;  ///< second: order[middle, end)
+    std::uint32_t end;
+    std::uint32_t length;
+  };
+  std::vector<Join> joins;
+};
+
+Joins JoinsOf(const SpanningTree& tree) {
+  const std::size_t n = tree.parent.size();
+  std::vector<std::uint32_t> edges;  // by the sequence that hangs from its parent
+  for (std::size_t v = 1; v < n; ++v) edges.push_back(static_cast<std::uint32_t>(v));
+  std::stable_sort(edges.begin(), edges.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return tree.length[x] < tree.length[y];
+  });
+  // Nodes 0 .. n - 1 are the sequences, n + k the k-th join.
+  std::vector<std::uint32_t> root(n);
+  std::iota(root.begin(), root.end(), 0U);
+  std::vector<std::uint32_t> node(n);  // per component root: its node in the join tree
+  std::iota(node.begin(), node.end(), 0U);
+  auto find = [&](std::uint32_t x) {
+    while (root[x] != x) x = root[x] = root[root[x]];
+    return x;
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> children;
+  std::vector<std::uint32_t> length;
+  for (const std::uint32_t v : edges) {
+    const std::uint32_t x = find(v);
+    const std::uint32_t y = find(tree.parent[v]);
+    children.emplace_back(node[x], node[y]);
+    length.push_back(tree.length[v]);
+    root[x] = y;
+    node[y] = static_cast<std::uint32_t>(n + children.size() - 1);
+  }
+  // Walk from the last join, left before right, numbering the sequences.
+  Joins joins;
+  joins.order.reserve(n);
+  joins.joins.resize(children.size());
+  struct Frame {
+    std::uint32_t node;
+    std::uint8_t stage;
+  };
+  std::vector<Frame> frames;
+  if (n > 0)
+    frames.push_back({n == 1 ? 0U : static_cast<std::uint32_t>(n + children.size() - 1), 0});
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.node < n) {
+      joins.order.push_back(frame.node);
+      frames.pop_back();
+      continue;
+    }
+    const std::size_t k = frame.node - n;
+    Joins::Join& join = joins.joins[k];
+    const auto at = static_cast<std::uint32_t>(joins.order.size());
+    if (frame.stage == 0) {
+      join.begin = at;
+      join.length = length[k];
+      frame.stage = 1;
+      frames.push_back({children[k].first, 0});
+    } else if (frame.stage == 1) {
+      join.middle = at;
+      frame.stage = 2;
+      frames.push_back({children[k].second, 0});
+    } else {
+      join.end = at;
+      frames.pop_back();
+    }
+  }
+  return joins;
+}
+
+/// Every pair whose distance equals the largest distance on the tree path
+/// between its ends: for each join, the pairs across its two components
+/// against the join's length.
+template <class Source>
+MinimalLinks TestPairs(const Source& source, const SpanningTree& tree, WorkerTeam& team,
+                       Progress& progress) {
+  const Joins joins = JoinsOf(tree);
+  // Pieces of work: a join and a run of its first component's sequences,
+  // each of about kPairsPerPiece pairs.
+  constexpr std::uint64_t kPairsPerPiece = 1 << 18;
+  struct Piece {
+    std::uint32_t join;
+    std::uint32_t begin;
+    std::uint32_t end;
+  };
+  std::vector<Piece> pieces;
+  std::uint64_t totalPairs = 0;
+  for (std::uint32_t k = 0; k < joins.joins.size(); ++k) {
+    const auto& join = joins.joins[k];
+    const std::uint64_t across = join.end - join.middle;
+    totalPairs += across * (join.middle - join.begin);
+    const auto run =
+        static_cast<std::uint32_t>(std::max<std::uint64_t>(1, kPairsPerPiece / across));
+    for (std::uint32_t a = join.begin; a < join.middle; a += run) {
+      pieces.push_back(Piece{k, a, std::min(join.middle, a + run)});
+    }
+  }
+  std::vector<std::vector<CandidateLink>> found(static_cast<std::size_t>(team.size()));
+  std::atomic<std::uint64_t> done{0};
+  progress.Begin("links", totalPairs);
+  ParallelFor(team, pieces.size(), 1, [&](std::size_t begin, std::size_t end, int worker) {
+    auto& mine = found[static_cast<std::size_t>(worker)];
+    std::uint64_t pairs = 0;
+    for (std::size_t p = begin; p < end; ++p) {
+      const Piece& piece = pieces[p];
+      const auto& join = joins.joins[piece.join];
+      const std::uint32_t bound = join.length;
+      for (std::uint32_t i = piece.begin; i < piece.end; ++i) {
+        const std::uint32_t a = joins.order[i];
+        for (std::uint32_t j = join.middle; j < join.end; ++j) {
+          const std::uint32_t b = joins.order[j];
+          if (source.UpTo(a, b, bound) == bound) {
+            mine.push_back(CandidateLink{std::min(a, b), std::max(a, b), bound});
+          }
+        }
+      }
+      pairs += static_cast<std::uint64_t>(piece.end - piece.begin) * (join.end - join.middle);
+    }
+    const std::uint64_t now = done.fetch_add(pairs, std::memory_order_relaxed) + pairs;
+    if (worker == 0) progress.Update(now);
+  });
+  progress.End();
+
+  MinimalLinks result;
+  result.minimalSum = tree.sum;
+  std::size_t total = 0;
+  for (const auto& part : found) total += part.size();
+  result.links.reserve(total);
+  for (auto& part : found) result.links.insert(result.links.end(), part.begin(), part.end());
+  std::sort(result.links.begin(), result.links.end(),
+            [](const CandidateLink& x, const CandidateLink& y) {
+              if (x.distance != y.distance) return x.distance < y.distance;
+              return PairNumberOf(x) < PairNumberOf(y);
+            });
+  return result;
+}
+
+template <class Source>
+MinimalLinks Find(const Source& source, WorkerTeam& team, Progress& progress) {
+  if (source.count() < 2) return {};
+  return TestPairs(source, GrowTree(source, team, progress), team, progress);
+}
+
+}  // namespace
+
+MinimalLinks FindMinimalLinks(const DistanceTable& table, WorkerTeam& team, Progress& progress) {
+  return Find(TableSource{table}, team, progress);
+}
+
+MinimalLinks FindMinimalLinks(const EncodedSequences& sequences, WorkerTeam& team,
+                              Progress& progress) {
+  return Find(OnTheFlySource(sequences, team), team, progress);
+}
+
+}  // namespace vek::network

@@ -1,0 +1,126 @@
+#include "network/minimal_links.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "network/distance_table.h"
+#include "network/encoded_sequences.h"
+#include "network/network_test_inputs.h"
+#include "network/progress.h"
+#include "network/worker_team.h"
+
+namespace vek::network {
+namespace {
+
+using test::DirectDistances;
+using test::EvolvedRows;
+using test::RandomRows;
+using test::Square;
+
+/// The links by their definition: a pair whose distance equals the least,
+/// over all paths between its ends, of the path's largest distance.
+std::vector<CandidateLink> LinksByDefinition(const Square& d) {
+  const std::size_t n = d.size();
+  Square minimax = d;
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        minimax[i][j] = std::min(minimax[i][j], std::max(minimax[i][k], minimax[k][j]));
+      }
+    }
+  }
+  std::vector<CandidateLink> links;
+  for (std::uint32_t a = 0; a < n; ++a) {
+    for (std::uint32_t b = a + 1; b < n; ++b) {
+      if (d[a][b] == minimax[a][b]) links.push_back(CandidateLink{a, b, d[a][b]});
+    }
+  }
+  std::sort(links.begin(), links.end(), [](const CandidateLink& x, const CandidateLink& y) {
+    return x.distance != y.distance ? x.distance < y.distance : PairNumberOf(x) < PairNumberOf(y);
+  });
+  return links;
+}
+
+std::uint64_t KruskalSum(const Square& d) {
+  const std::size_t n = d.size();
+  std::vector<std::pair<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>>> pairs;
+  for (std::uint32_t a = 0; a < n; ++a) {
+    for (std::uint32_t b = a + 1; b < n; ++b) pairs.push_back({d[a][b], {a, b}});
+  }
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<std::uint32_t> root(n);
+  std::iota(root.begin(), root.end(), 0U);
+  auto find = [&](std::uint32_t x) {
+    while (root[x] != x) x = root[x];
+    return x;
+  };
+  std::uint64_t sum = 0;
+  for (const auto& [length, ends] : pairs) {
+    const auto x = find(ends.first);
+    const auto y = find(ends.second);
+    if (x != y) {
+      root[x] = y;
+      sum += length;
+    }
+  }
+  return sum;
+}
+
+struct Found {
+  MinimalLinks table;
+  MinimalLinks onTheFly;
+};
+
+Found FindBothWays(const std::vector<std::string>& rows, int threads) {
+  WorkerTeam team(threads);
+  QuietProgress quiet;
+  const EncodedSequences encoded(rows, EncodeOptions{}, team);
+  const DistanceTable table = ComputeDistanceTable(encoded, team, quiet);
+  return {FindMinimalLinks(table, team, quiet), FindMinimalLinks(encoded, team, quiet)};
+}
+
+TEST(MinimalLinksTest, EqualTheDefinitionOnTieHeavyInputs) {
+  std::mt19937_64 random(5);
+  for (int round = 0; round < 60; ++round) {
+    const std::size_t n = 2 + static_cast<std::size_t>(round % 30);
+    const auto rows = round % 2 == 0 ? RandomRows(random, n, 2 + round % 5, "AC")
+                                     : EvolvedRows(random, n, 40, 1.0);
+    const Square d = DirectDistances(rows, MissingRule::kReference);
+    const Found found = FindBothWays(rows, 1 + round % 3);
+    const auto expected = LinksByDefinition(d);
+    EXPECT_EQ(found.table.links, expected) << "round " << round;
+    EXPECT_EQ(found.onTheFly.links, expected) << "round " << round;
+    EXPECT_EQ(found.table.minimalSum, KruskalSum(d));
+    EXPECT_EQ(found.onTheFly.minimalSum, KruskalSum(d));
+  }
+}
+
+TEST(MinimalLinksTest, ManySequencesSharedOutAmongThreads) {
+  // Enough sequences for Prim's steps to be shared out among the team.
+  std::mt19937_64 random(11);
+  const auto rows = EvolvedRows(random, 4600, 120, 1.5);
+  const Found many = FindBothWays(rows, 4);
+  EXPECT_EQ(many.onTheFly.links, many.table.links);
+  EXPECT_EQ(many.onTheFly.minimalSum, many.table.minimalSum);
+  // Every sequence is joined: at least n - 1 links.
+  EXPECT_GE(many.table.links.size(), rows.size() - 1);
+}
+
+TEST(MinimalLinksTest, TwoSequencesAndIdenticalOnes) {
+  const Found two = FindBothWays({"ACGT", "ACCA"}, 1);
+  ASSERT_EQ(two.table.links.size(), 1U);
+  EXPECT_EQ(two.table.links[0], (CandidateLink{0, 1, 2}));
+  EXPECT_EQ(two.table.minimalSum, 2U);
+  // Three identical sequences: every pair is a link of length 0.
+  const Found same = FindBothWays({"ACGT", "ACGT", "ACGT", "TTTT"}, 2);
+  EXPECT_EQ(same.onTheFly.links,
+            (std::vector<CandidateLink>{
+                {0, 1, 0}, {0, 2, 0}, {1, 2, 0}, {0, 3, 3}, {1, 3, 3}, {2, 3, 3}}));
+  EXPECT_EQ(same.onTheFly.minimalSum, 3U);
+}
+
+}  // namespace
+}  // namespace vek::network

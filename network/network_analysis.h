@@ -1,0 +1,48 @@
+#pragma once
+// From sequences to their minimum spanning network: distances, the links in
+// some minimal tree, the tie blocks, the counts.
+
+#include <cstdint>
+#include <vector>
+
+#include "network/encoded_sequences.h"
+#include "network/minimal_network.h"
+#include "network/sequence_set.h"
+
+namespace vek::network {
+
+class Progress;
+
+/// Whether the whole distance table is kept.
+enum class TablePolicy {
+  kAuto,    ///< when it fits (TableFits)
+  kAlways,  ///< whenever its entries fit 16 bits
+  kNever,   ///< distances counted on the fly
+};
+
+struct AnalysisOptions {
+  MissingRule rule = MissingRule::kReference;
+  /// Threads; 0 for every core.
+  int threads = 0;
+  TablePolicy table = TablePolicy::kAuto;
+  /// Bytes the process may use; negative: found from the system.
+  std::int64_t memoryBound = -1;
+  KernelChoice kernel = KernelChoice::kBest;
+};
+
+struct NetworkAnalysis {
+  std::size_t columns = 0;      ///< compared: the shortest row's length
+  std::size_t keptColumns = 0;  ///< of them, those where some pair may differ
+  MissingRule rule = MissingRule::kReference;
+  bool tableKept = false;
+  /// Sets of identical sequences (joined by links of length 0), 1-based,
+  /// each ascending, in order of their first member.
+  std::vector<std::vector<std::uint32_t>> identical;
+  MinimalNetwork network;
+};
+
+/// The whole analysis. Throws InputError for fewer than two sequences.
+NetworkAnalysis AnalyzeSequences(const SequenceSet& sequences, const AnalysisOptions& options,
+                                 Progress& progress);
+
+}  // namespace vek::network

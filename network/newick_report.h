@@ -1,0 +1,25 @@
+#pragma once
+// Each listed tree as one Newick line, rooted at the reference; every node is
+// an observed sequence and carries its name; branch lengths are distances.
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "network/report_input.h"
+#include "network/tree_listing.h"
+
+namespace vek::network {
+
+void WriteNewickReport(const ReportInput& input, std::ostream& out);
+
+/// One tree as Newick text, the children of each node in ascending sequence
+/// number, with the final ';'.
+std::string NewickTree(const ReportInput& input, std::span<const TreeEdge> tree);
+
+/// A Newick label: as it is when that is safe, else in single quotes with
+/// inner quotes doubled.
+std::string NewickLabel(std::string_view name);
+
+}  // namespace vek::network

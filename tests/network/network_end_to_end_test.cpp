@@ -1,0 +1,221 @@
+// Runs the real vek network: every output format read back, the results
+// against the programs and a direct count, and bad inputs and usage with
+// their exit status, message and no file left behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "network/encoded_sequences.h"
+#include "tests/network/newick_reader.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+namespace vek::network {
+namespace {
+
+namespace fs = std::filesystem;
+using vek::test::ProcessResult;
+using vek::test::ScratchDir;
+
+fs::path Fixtures() { return fs::path(vek::test::SourceDir()) / "tests" / "network"; }
+
+ProcessResult Vek(const std::vector<std::string>& arguments, const std::string& directory = ".") {
+  return vek::test::RunProcess(vek::test::ProgramPath("vek"), arguments, directory, "");
+}
+
+/// A fresh directory holding copies of the fixtures.
+class NetworkRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& entry : fs::directory_iterator(Fixtures())) {
+      if (entry.is_regular_file() && entry.path().extension() != ".cpp" &&
+          entry.path().extension() != ".h") {
+        fs::copy(entry.path(), fs::path(dir_.path()) / entry.path().filename());
+      }
+    }
+  }
+  ProcessResult Run(std::vector<std::string> arguments) { return Vek(arguments, dir_.path()); }
+  std::vector<std::string> Entries() const { return dir_.Entries(); }
+
+  ScratchDir dir_;
+};
+
+TEST_F(NetworkRun, PrimatesAsTheProgramsSeeThem) {
+  const std::string primates = vek::test::SourceDir() + "/examples/primates12.chr";
+  const ProcessResult text = Run({"network", primates});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("Minimal distance sum: 1626\n"), std::string::npos);
+  EXPECT_NE(text.out.find("Minimal trees: 1\n"), std::string::npos);
+  EXPECT_NE(text.out.find("   1  Homo_sapiens\n"), std::string::npos)
+      << "names from primates12.names";
+  EXPECT_EQ(text.err, "");
+  // The programs on the same file: the same sum and count.
+  const ProcessResult programs = vek::test::RunProcess(
+      vek::test::ProgramPath("VEK6WIN"), {primates, "p.out", "-o"}, dir_.path(), "");
+  ASSERT_EQ(programs.exitCode, 0);
+  std::ifstream results(fs::path(dir_.path()) / "p.out", std::ios::binary);
+  std::stringstream bytes;
+  bytes << results.rdbuf();
+  EXPECT_NE(bytes.str().find("Minimal distance sum = 1626"), std::string::npos);
+  EXPECT_NE(bytes.str().find("Tree #   1 of   1."), std::string::npos);
+}
+
+TEST_F(NetworkRun, JsonReadsBackAndTheDistancesAreDirectCounts) {
+  for (const std::string missing : {"reference", "pairwise"}) {
+    const ProcessResult run = Run({"network", "ties.fasta", "--format", "json", "--trees", "all",
+                                   "--missing", missing, "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json["sequences"].size(), 8U);
+    EXPECT_EQ(json["sequences"][0], "ref one");
+    // The rows as the import writes them: '?' and R as N, columns kept.
+    const std::vector<std::string> rows = {"ACGTACGTAC", "ACGTACGTAA", "ACGTACGTCC", "ACGTACGAAC",
+                                           "ACGTAC-TAC", "ACGTACGTAN", "NCGTACGTCA", "ACGNACCTAC"};
+    const MissingRule rule =
+        missing == "pairwise" ? MissingRule::kPairwise : MissingRule::kReference;
+    std::uint64_t sum = 0;
+    for (const auto& link : json["links"]) {
+      const auto a = link["a"].get<std::size_t>();
+      const auto b = link["b"].get<std::size_t>();
+      EXPECT_LT(a, b);
+      EXPECT_EQ(link["distance"].get<std::uint32_t>(), DirectDistance(rows, a - 1, b - 1, rule))
+          << a << "-" << b;
+    }
+    // Every listed tree: 7 edges of the links, summing to the minimal sum;
+    // as many trees as counted.
+    const auto count = std::stoull(json["tree_count"].get<std::string>());
+    ASSERT_EQ(json["trees"].size(), count);
+    for (const auto& tree : json["trees"]) {
+      ASSERT_EQ(tree.size(), 7U);
+      sum = 0;
+      for (const auto& edge : tree) {
+        const auto k = edge[0].get<std::size_t>();
+        const auto j = edge[1].get<std::size_t>();
+        EXPECT_GT(k, j);
+        sum += DirectDistance(rows, k - 1, j - 1, rule);
+      }
+      EXPECT_EQ(sum, json["minimal_sum"].get<std::uint64_t>());
+    }
+  }
+}
+
+TEST_F(NetworkRun, NewickLinesRootedAtTheReference) {
+  const ProcessResult run = Run({"network", "four.chr", "--format", "newick", "--trees", "all"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    const auto tree = test::NewickReader(line).Read();
+    EXPECT_EQ(tree.root, "w");
+    EXPECT_EQ(tree.edges.size(), 4U);
+    for (const auto& [parent, child, length] : tree.edges) {
+      // z1 and z2 are identical; every other link is 2 long.
+      const bool twins = (parent == "z1" && child == "z2") || (parent == "z2" && child == "z1");
+      EXPECT_EQ(length, twins ? 0U : 2U) << parent << " " << child;
+    }
+  }
+  // z1-z2 in every tree; then w, x, y and {z1, z2}, every two 2 apart, the
+  // last joined by two links to each: det [[4,-1,-1],[-1,4,-1],[-1,-1,4]].
+  EXPECT_EQ(count, 50U);
+  // Without --trees, the first tree only.
+  const ProcessResult first = Run({"network", "four.chr", "--format", "newick"});
+  EXPECT_EQ(first.out, run.out.substr(0, run.out.find('\n') + 1));
+}
+
+TEST_F(NetworkRun, CollapseSizesTheMergedNode) {
+  const ProcessResult run =
+      Run({"network", "four.chr", "--collapse", "--format", "dot", "--trees", "1"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("z1\\n(2)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("pos=\""), std::string::npos);  // laid out
+  EXPECT_NE(run.err.find("merged 1 identical sequence"), std::string::npos) << run.err;
+  const ProcessResult text = Run({"network", "four.chr", "--collapse"});
+  EXPECT_NE(text.out.find("Minimal trees: 16\n"), std::string::npos) << text.out;
+}
+
+TEST_F(NetworkRun, SvgFileRendersAndTheTableHasOneLinePerLink) {
+  const ProcessResult svg = Run({"network", "ties.fasta", "--format", "svg", "-o", "ties.svg"});
+  ASSERT_EQ(svg.exitCode, 0) << svg.err;
+  EXPECT_EQ(svg.out, "");
+  EXPECT_NE(svg.err.find("wrote ties.svg (8 sequences, 17 links, 648 minimal trees)"),
+            std::string::npos)
+      << svg.err;
+  const fs::path file = fs::path(dir_.path()) / "ties.svg";
+  ASSERT_TRUE(fs::exists(file));
+  const ProcessResult tsv = Run({"network", "ties.fasta", "--format", "tsv", "--quiet"});
+  std::istringstream lines(tsv.out);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line);) ++count;
+  EXPECT_EQ(count, 1U + 17U);
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert is not installed";
+  const std::string png = (fs::path(dir_.path()) / "ties.png").string();
+  ASSERT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + file.string() + "'").c_str()), 0);
+  std::ifstream picture(png, std::ios::binary);
+  std::string signature(8, '\0');
+  picture.read(signature.data(), 8);
+  EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+}
+
+struct Refusal {
+  std::string name;
+  std::vector<std::string> arguments;
+  int exitCode;
+  std::string message;
+};
+
+class NetworkRefusal : public NetworkRun, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(NetworkRefusal, ExitsWithAMessageAndLeavesNoFile) {
+  std::vector<std::string> arguments = {"network"};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  const auto before = Entries();
+  const ProcessResult run = Run(arguments);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  EXPECT_EQ(Entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, NetworkRefusal,
+    ::testing::Values(
+        Refusal{"MissingInput", {"none.fasta", "-o", "out.json"}, 1, "none.fasta"},
+        Refusal{"LineFeedOnly",
+                {"lf_only.chr", "-o", "out.txt"},
+                1,
+                "lf_only.chr:1:5: illegal character `chr(10)`"},
+        Refusal{"OneSequence", {"one.fasta", "-o", "out.txt"}, 1, "only one sequence"},
+        Refusal{"UnknownFormat", {"four.chr", "--format", "pdf"}, 2, "--format"},
+        Refusal{
+            "BadTreeCount", {"four.chr", "--trees", "many"}, 2, "--trees takes a number or all"},
+        Refusal{"OutputExists", {"four.chr", "-o", "four.names"}, 2, "is the input"},
+        Refusal{"ReplaceWithoutForce",
+                {"ties.fasta", "-o", "four.chr"},
+                2,
+                "exists; --force replaces it"},
+        Refusal{"MissingDirectory",
+                {"four.chr", "-o", "no/such/dir/out.svg", "--format", "svg"},
+                1,
+                "no/such/dir/out.svg"},
+        Refusal{"AlignmentOptionOnSequenceFile",
+                {"four.chr", "--reference", "x"},
+                2,
+                "apply to alignments"},
+        Refusal{"UnknownReference",
+                {"ties.fasta", "--reference", "nobody"},
+                2,
+                "no sequence is named `nobody`"},
+        Refusal{"UnknownLayout",
+                {"four.chr", "--format", "svg", "--layout", "nolayout", "-o", "x.svg"},
+                1,
+                "Graphviz"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+}  // namespace
+}  // namespace vek::network
