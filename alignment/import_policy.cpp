@@ -247,7 +247,7 @@ ImportResult ImportAlignment(const Alignment& alignment, const ImportOptions& op
   for (const std::string& key : keys) {
     if (byContent[key].size() > 1) groups.push_back(&byContent[key]);
   }
-  if (!groups.empty() && !options.collapse) {
+  if (!groups.empty() && options.identical == Identical::kRefuse) {
     std::string listed;
     for (const auto* group : groups) {
       std::string members;
@@ -261,6 +261,19 @@ ImportResult ImportAlignment(const Alignment& alignment, const ImportOptions& op
             "; the programs stop at a distance of 0, --collapse merges each group into one "
             "sequence",
         second.line, 0, second.name);
+  }
+  if (options.identical == Identical::kKeep) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      result.rows.push_back(rows[r]);
+      result.names.push_back({order[r]->name});
+    }
+    if (options.maxSequences &&
+        result.rows.size() > static_cast<std::size_t>(*options.maxSequences)) {
+      throw AlignmentError(std::to_string(result.rows.size()) + " sequences, but " +
+                           options.target + " reads at most " +
+                           std::to_string(*options.maxSequences) + "; choose fewer sequences");
+    }
+    return result;
   }
   std::size_t merged = 0;
   for (const std::string& key : keys) {

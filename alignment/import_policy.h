@@ -34,11 +34,19 @@ enum class Sites {
   kVariable,  ///< only the columns where some row differs from the reference
 };
 
+/// What becomes of sequences without a difference (where '-' and N stand for
+/// the reference's base): the programs stop at a distance of 0.
+enum class Identical {
+  kRefuse,  ///< an error naming the groups
+  kMerge,   ///< each group becomes one row, all names kept
+  kKeep,    ///< every sequence keeps its own row (for analyses that join them at 0)
+};
+
 struct ImportOptions {
   std::string reference;  ///< the reference's name; empty: the first sequence
   ReferenceGaps referenceGaps = ReferenceGaps::kDrop;
   Ambiguous ambiguous = Ambiguous::kToN;
-  bool collapse = false;  ///< merge identical rows instead of refusing them
+  Identical identical = Identical::kRefuse;
   Sites sites = Sites::kAll;
   /// Rows the target program reads; nullopt: no limit.
   std::optional<int> maxSequences;
@@ -53,7 +61,7 @@ struct ImportResult {
   /// The rows, reference first: upper case, bases in the reference; bases,
   /// '-', N (and ambiguity codes when kept) in the others.
   std::vector<std::string> rows;
-  /// For each row its name; with collapse, every name of the merged group.
+  /// For each row its name; when identical rows merge, every name of the group.
   std::vector<std::vector<std::string>> names;
   /// For each column its original position in the alignment, from 1.
   std::vector<long> sites;
@@ -73,7 +81,7 @@ class ReferenceNotFound : public AlignmentError {
 
 /// Applies the policy. Throws AlignmentError when the programs could not use
 /// the result: no sequence or no column, fewer than two sequences, unequal
-/// lengths, identical rows (without collapse), more rows than maxSequences;
+/// lengths, identical rows (when refused), more rows than maxSequences;
 /// ReferenceNotFound for an unknown reference.
 ImportResult ImportAlignment(const Alignment& alignment, const ImportOptions& options);
 

@@ -127,11 +127,20 @@ TEST(ImportPolicy, IdenticalUnderTheProgramsRuleAreRefusedInGroups) {
   EXPECT_EQ(error.line(), 2);
 
   ImportOptions collapse;
-  collapse.collapse = true;
+  collapse.identical = Identical::kMerge;
   ImportResult result = ImportAlignment(alignment, collapse);
   EXPECT_EQ(result.rows, (std::vector<std::string>{"ACGTA", "TCGTA", "ACGTT"}));
   EXPECT_EQ(result.names, (Names{{"a", "b"}, {"c", "d"}, {"e"}}));
   EXPECT_TRUE(Mentions(result.notes, "merged 2 identical sequences"));
+
+  // Kept apart, every sequence has its own row as the import writes it.
+  ImportOptions keep;
+  keep.identical = Identical::kKeep;
+  result = ImportAlignment(alignment, keep);
+  EXPECT_EQ(result.rows,
+            (std::vector<std::string>{"ACGTA", "A-GNA", "TCGTA", "TCGTA", "ACGTT"}));
+  EXPECT_EQ(result.names, (Names{{"a"}, {"b"}, {"c"}, {"d"}, {"e"}}));
+  EXPECT_FALSE(Mentions(result.notes, "merged"));
 }
 
 TEST(ImportPolicy, AnAmbiguityMappedToNCanMakeADuplicate) {
@@ -176,7 +185,7 @@ TEST(ImportPolicy, ColumnLimitBoundsTheComparison) {
   options.target = "VEK6WIN";
   AlignmentError error = ErrorOf(alignment, options);
   EXPECT_NE(std::string(error.what()).find("`b` (line 2), `c` (line 3)"), std::string::npos);
-  options.collapse = true;
+  options.identical = Identical::kMerge;
   ImportResult result = ImportAlignment(alignment, options);
   EXPECT_EQ(result.rows, (std::vector<std::string>{"AAAAA", "ACCCA"}));
   EXPECT_TRUE(Mentions(result.notes, "VEK6WIN uses only the first 4"));
@@ -190,13 +199,13 @@ TEST(ImportPolicy, SequenceLimitAfterMerging) {
   ImportOptions options;
   options.maxSequences = 2;
   options.target = "vek5";
-  options.collapse = true;
+  options.identical = Identical::kMerge;
   EXPECT_STREQ(ErrorOf(alignment, options).what(),
                "3 sequences after merging, but vek5 reads at most 2; choose fewer sequences");
   options.maxSequences = 3;
   EXPECT_EQ(ImportAlignment(alignment, options).rows.size(), 3U);
   options.maxSequences.reset();
-  options.collapse = false;
+  options.identical = Identical::kRefuse;
   alignment.sequences.pop_back();
   EXPECT_EQ(ImportAlignment(alignment, options).rows.size(), 3U);
 }
@@ -220,7 +229,7 @@ TEST(ImportPolicy, AlignmentsTheProgramsCannotUse) {
         << c.message;
   }
   ImportOptions collapse;
-  collapse.collapse = true;
+  collapse.identical = Identical::kMerge;
   EXPECT_NE(std::string(ErrorOf(Make({{"a", "ACGT"}, {"b", "AC-T"}}), collapse).what())
                 .find("all sequences are identical to the reference"),
             std::string::npos);

@@ -109,7 +109,7 @@ int RunImport(const ImportSettings& settings, Streams& streams) {
                                                            : alignment::ReferenceGaps::kDrop;
   options.ambiguous =
       settings.ambiguous == "keep" ? alignment::Ambiguous::kKeep : alignment::Ambiguous::kToN;
-  options.collapse = settings.collapse;
+  options.identical = settings.collapse ? alignment::Identical::kMerge : alignment::Identical::kRefuse;
   options.sites =
       settings.sites == "variable" ? alignment::Sites::kVariable : alignment::Sites::kAll;
   options.maxSequences = target->maxSequences;

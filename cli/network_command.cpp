@@ -83,52 +83,6 @@ std::optional<std::uint64_t> TreesWanted(const NetworkSettings& settings) {
   return count;
 }
 
-/// The rows the import policy makes of every sequence, merged or not: the
-/// policy merges identical sequences (with `collapse`) or refuses them, but
-/// the network keeps them apart, joined by links of length 0. The columns
-/// and the residues are the policy's (its result's sites, its mapping of
-/// '?', ambiguity codes and the reference's residues); sequence k is the
-/// k-th line the import would write if no two were identical.
-network::SequenceSet KeptApart(const alignment::Alignment& read,
-                               const alignment::ImportResult& merged,
-                               const alignment::ImportOptions& options) {
-  // The reference: the policy's first sequence, found by its name (which
-  // the policy's choice makes unique).
-  const std::string& referenceName = merged.names.front().front();
-  std::size_t referenceIndex = 0;
-  if (!options.reference.empty()) {
-    for (std::size_t i = 0; i < read.sequences.size(); ++i) {
-      if (read.sequences[i].name == referenceName) {
-        referenceIndex = i;
-        break;
-      }
-    }
-  }
-  std::vector<std::size_t> order{referenceIndex};
-  for (std::size_t i = 0; i < read.sequences.size(); ++i) {
-    if (i != referenceIndex) order.push_back(i);
-  }
-  network::SequenceSet set;
-  for (std::size_t r = 0; r < order.size(); ++r) {
-    const alignment::Sequence& sequence = read.sequences[order[r]];
-    std::string row;
-    row.reserve(merged.sites.size());
-    for (const long site : merged.sites) {
-      char residue = sequence.residues[static_cast<std::size_t>(site - 1)];
-      if (r == 0) {
-        if (!alignment::IsBase(residue)) residue = 'N';
-      } else if (residue == '?' || (alignment::IsAmbiguityCode(residue) &&
-                                    options.ambiguous == alignment::Ambiguous::kToN)) {
-        residue = 'N';
-      }
-      row += residue;
-    }
-    set.rows.push_back(std::move(row));
-    set.names.push_back({sequence.name});
-  }
-  return set;
-}
-
 struct Loaded {
   network::SequenceSet sequences;
   std::vector<std::string> notes;
@@ -171,25 +125,18 @@ std::variant<Loaded, int> Load(const NetworkSettings& settings, std::ostream& er
                                                            : alignment::ReferenceGaps::kDrop;
   options.ambiguous =
       settings.ambiguous == "keep" ? alignment::Ambiguous::kKeep : alignment::Ambiguous::kToN;
-  options.collapse = true;  // identical sequences are kept apart below unless merging is asked
+  // Identical sequences keep their rows, joined by links of length 0, unless
+  // merging is asked for.
+  options.identical = settings.collapse ? alignment::Identical::kMerge : alignment::Identical::kKeep;
   options.target = "vek network";
   try {
     const alignment::Alignment read = alignment::ReadAlignment(text, *format);
     alignment::ImportResult result = alignment::ImportAlignment(read, options);
     for (const std::string& warning : read.warnings) loaded.notes.push_back(warning);
-    bool anyMerged = false;
-    for (const auto& names : result.names) anyMerged = anyMerged || names.size() > 1;
-    for (const std::string& note : result.notes) {
-      if (!settings.collapse && anyMerged && note.rfind("merged ", 0) == 0) continue;
-      loaded.notes.push_back(note);
-    }
-    if (anyMerged && !settings.collapse) {
-      loaded.sequences = KeptApart(read, result, options);
-    } else {
-      for (const auto& names : result.names) loaded.merged += names.size() - 1;
-      loaded.sequences.rows = std::move(result.rows);
-      loaded.sequences.names = std::move(result.names);
-    }
+    for (const std::string& note : result.notes) loaded.notes.push_back(note);
+    for (const auto& names : result.names) loaded.merged += names.size() - 1;
+    loaded.sequences.rows = std::move(result.rows);
+    loaded.sequences.names = std::move(result.names);
   } catch (const alignment::ReferenceNotFound& error) {
     err << kPrefix << Located(settings.input, error) << "\n";
     return kExitUsage;

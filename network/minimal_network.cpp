@@ -104,6 +104,8 @@ MinimalNetwork BuildNetwork(std::size_t sequenceCount, const MinimalLinks& found
     const std::uint64_t now = done.fetch_add(end - begin) + (end - begin);
     if (worker == 0) progress.Update(now);
   });
+  // cppcheck 2.10 misses the push_back through the conditional above.
+  // cppcheck-suppress knownEmptyContainer
   for (const std::uint32_t b : large) {
     store(network.blocks[b], CountBlock(graphOf(network.blocks[b]), team));
     progress.Update(done.fetch_add(1) + 1);

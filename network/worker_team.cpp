@@ -49,6 +49,9 @@ void WorkerTeam::Run(const std::function<void(int worker)>& job) {
     job(0);
   } catch (...) {
     const std::lock_guard<std::mutex> lock(errorMutex_);
+    // The other workers may have stored theirs already; cppcheck 2.10 sees
+    // only this thread's reset above.
+    // cppcheck-suppress knownConditionTrueFalse
     if (!error_) error_ = std::current_exception();
   }
   for (int left = pending_.load(std::memory_order_acquire); left != 0;

@@ -38,7 +38,9 @@ class NetworkRun : public ::testing::Test {
       }
     }
   }
-  ProcessResult Run(std::vector<std::string> arguments) { return Vek(arguments, dir_.path()); }
+  ProcessResult Run(const std::vector<std::string>& arguments) {
+    return Vek(arguments, dir_.path());
+  }
   std::vector<std::string> Entries() const { return dir_.Entries(); }
 
   ScratchDir dir_;
@@ -54,8 +56,8 @@ TEST_F(NetworkRun, PrimatesAsTheProgramsSeeThem) {
       << "names from primates12.names";
   EXPECT_EQ(text.err, "");
   // The programs on the same file: the same sum and count.
-  const ProcessResult programs = vek::test::RunProcess(
-      vek::test::ProgramPath("VEK6WIN"), {primates, "p.out", "-o"}, dir_.path(), "");
+  const ProcessResult programs = vek::test::RunProcess(vek::test::ProgramPath("VEK6WIN"),
+                                                       {primates, "p.out", "-o"}, dir_.path(), "");
   ASSERT_EQ(programs.exitCode, 0);
   std::ifstream results(fs::path(dir_.path()) / "p.out", std::ios::binary);
   std::stringstream bytes;

@@ -71,7 +71,7 @@ class NewickReader {
       EXPECT_EQ(Peek(), ')');
       ++at_;
     }
-    const std::string name = Label();
+    std::string name = Label();
     for (const auto& [child, length] : children) tree.edges.emplace(name, child, length);
     return name;
   }
