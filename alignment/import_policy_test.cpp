@@ -137,8 +137,7 @@ TEST(ImportPolicy, IdenticalUnderTheProgramsRuleAreRefusedInGroups) {
   ImportOptions keep;
   keep.identical = Identical::kKeep;
   result = ImportAlignment(alignment, keep);
-  EXPECT_EQ(result.rows,
-            (std::vector<std::string>{"ACGTA", "A-GNA", "TCGTA", "TCGTA", "ACGTT"}));
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"ACGTA", "A-GNA", "TCGTA", "TCGTA", "ACGTT"}));
   EXPECT_EQ(result.names, (Names{{"a"}, {"b"}, {"c"}, {"d"}, {"e"}}));
   EXPECT_FALSE(Mentions(result.notes, "merged"));
 }

@@ -109,7 +109,8 @@ int RunImport(const ImportSettings& settings, Streams& streams) {
                                                            : alignment::ReferenceGaps::kDrop;
   options.ambiguous =
       settings.ambiguous == "keep" ? alignment::Ambiguous::kKeep : alignment::Ambiguous::kToN;
-  options.identical = settings.collapse ? alignment::Identical::kMerge : alignment::Identical::kRefuse;
+  options.identical =
+      settings.collapse ? alignment::Identical::kMerge : alignment::Identical::kRefuse;
   options.sites =
       settings.sites == "variable" ? alignment::Sites::kVariable : alignment::Sites::kAll;
   options.maxSequences = target->maxSequences;

@@ -127,7 +127,8 @@ std::variant<Loaded, int> Load(const NetworkSettings& settings, std::ostream& er
       settings.ambiguous == "keep" ? alignment::Ambiguous::kKeep : alignment::Ambiguous::kToN;
   // Identical sequences keep their rows, joined by links of length 0, unless
   // merging is asked for.
-  options.identical = settings.collapse ? alignment::Identical::kMerge : alignment::Identical::kKeep;
+  options.identical =
+      settings.collapse ? alignment::Identical::kMerge : alignment::Identical::kKeep;
   options.target = "vek network";
   try {
     const alignment::Alignment read = alignment::ReadAlignment(text, *format);
