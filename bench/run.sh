@@ -11,7 +11,8 @@
 # benchmark program (e.g. --benchmark_filter=WholeRun); cases left out show
 # as "not run". Works from any current directory; a relative build directory
 # is taken from the current one. All of it takes a minute or two, most of it
-# the exhaustive search of ten sequences.
+# the exhaustive search of ten sequences; then, where the network analysis is
+# built, bench/network_run.sh adds its own table (about three minutes more).
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -175,4 +176,14 @@ for r in rows:
     print("| " + " | ".join(r) + " |")
 sys.exit(1 if failed else 0)
 PY
+
+# The network analysis, where its libraries are installed: its own table,
+# side by side with networkx and igraph (bench/network_run.sh). NETWORK=0
+# leaves it out.
+if [[ "${NETWORK:-1}" != 0 ]] && grep -q "^VEK_GMP_FOUND:INTERNAL=1" "${build_dir}/CMakeCache.txt" 2>/dev/null; then
+  echo
+  echo "The network analysis (\`vek network\`):"
+  echo
+  bash "${source_dir}/bench/network_run.sh" "${build_dir}" || status=$?
+fi
 exit "${status}"
