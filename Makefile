@@ -37,6 +37,7 @@ sanitize:
 	CXX=clang++ $(CMAKE) -S . -B $(SANITIZE_DIR) -G Ninja $(CMAKE_FLAGS) -DVEK_SANITIZE=ON
 	$(CMAKE) --build $(SANITIZE_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	  $(CTEST) --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 fuzz-smoke:
