@@ -33,6 +33,12 @@ class Lister {
     return x;
   }
   bool CanLeaveOut(std::uint32_t i);
+  /// Takes a link that is left out off its two ends' lists, so that the
+  /// searches pass over only the links still open; Reopen undoes it. The
+  /// listing opens and closes links in last-in first-out order, which lets
+  /// each undo swap back exactly what its close swapped.
+  void Close(std::uint32_t link);
+  void Reopen(std::uint32_t link);
   /// Copies the links in every tree that lie between descending positions
   /// `from` and `to` (of the fixed links) into their slots.
   void PlaceFixed(std::uint32_t from, std::uint32_t to) {
@@ -51,8 +57,10 @@ class Lister {
   std::vector<std::uint32_t> parent_;
   std::vector<std::uint32_t> size_;
   std::vector<std::uint32_t> adjacencyBegin_;  ///< per node, into adjacent_
-  std::vector<std::uint32_t> adjacent_;        ///< choices at each node
-  std::vector<std::uint8_t> open_;             ///< per choice: not left out
+  std::vector<std::uint32_t> adjacent_;        ///< choices at each node, the open ones first
+  std::vector<std::uint32_t> openCount_;       ///< per node: its open choices
+  std::vector<std::uint32_t> where_;           ///< per choice and end: its place in adjacent_
+  std::vector<std::uint32_t> before_;          ///< per choice and end: its place before Close
   std::vector<std::uint64_t> seen_;            ///< per node: last search that reached it
   std::uint64_t search_ = 0;
   std::vector<std::uint32_t> queue_;
@@ -96,14 +104,51 @@ void Lister::Prepare() {
   for (std::uint32_t x = 0; x < nodes; ++x) adjacencyBegin_[x + 1] += adjacencyBegin_[x];
   adjacent_.resize(2 * choices_.size());
   std::vector<std::uint32_t> fill(adjacencyBegin_.begin(), adjacencyBegin_.end() - 1);
+  where_.resize(2 * choices_.size());
+  before_.resize(2 * choices_.size());
   for (std::uint32_t i = 0; i < choices_.size(); ++i) {
+    where_[2 * i] = fill[choices_[i].u];
     adjacent_[fill[choices_[i].u]++] = i;
+    where_[2 * i + 1] = fill[choices_[i].v];
     adjacent_[fill[choices_[i].v]++] = i;
   }
-  open_.assign(choices_.size(), 1);
+  openCount_.resize(nodes);
+  for (std::uint32_t x = 0; x < nodes; ++x) {
+    openCount_[x] = adjacencyBegin_[x + 1] - adjacencyBegin_[x];
+  }
   seen_.assign(nodes, 0);
   const std::size_t edges = net.sequenceCount == 0 ? 0 : net.sequenceCount - 1;
   slots_.resize(edges);
+}
+
+void Lister::Close(std::uint32_t link) {
+  for (std::uint32_t end = 0; end < 2; ++end) {
+    const std::uint32_t x = end == 0 ? choices_[link].u : choices_[link].v;
+    const std::uint32_t at = where_[2 * link + end];
+    const std::uint32_t last = adjacencyBegin_[x] + --openCount_[x];
+    const std::uint32_t moved = adjacent_[last];
+    // The moved choice's end at x (a block's links join two different nodes).
+    const std::uint32_t movedEnd = choices_[moved].u == x ? 0 : 1;
+    adjacent_[at] = moved;
+    where_[2 * moved + movedEnd] = at;
+    adjacent_[last] = link;
+    where_[2 * link + end] = last;
+    before_[2 * link + end] = at;
+  }
+}
+
+void Lister::Reopen(std::uint32_t link) {
+  for (std::uint32_t end = 2; end-- > 0;) {
+    const std::uint32_t x = end == 0 ? choices_[link].u : choices_[link].v;
+    const std::uint32_t last = adjacencyBegin_[x] + openCount_[x]++;
+    const std::uint32_t at = before_[2 * link + end];
+    const std::uint32_t moved = adjacent_[at];
+    const std::uint32_t movedEnd = choices_[moved].u == x ? 0 : 1;
+    adjacent_[last] = moved;
+    where_[2 * moved + movedEnd] = last;
+    adjacent_[at] = link;
+    where_[2 * link + end] = at;
+  }
 }
 
 bool Lister::CanLeaveOut(std::uint32_t i) {
@@ -116,9 +161,10 @@ bool Lister::CanLeaveOut(std::uint32_t i) {
   seen_[c.u] = search_;
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     const std::uint32_t x = queue_[head];
-    for (std::uint32_t a = adjacencyBegin_[x]; a < adjacencyBegin_[x + 1]; ++a) {
+    const std::uint32_t end = adjacencyBegin_[x] + openCount_[x];
+    for (std::uint32_t a = adjacencyBegin_[x]; a < end; ++a) {
       const std::uint32_t link = adjacent_[a];
-      if (link == i || open_[link] == 0) continue;
+      if (link == i) continue;
       const Choice& other = choices_[link];
       const std::uint32_t y = other.u == x ? other.v : other.u;
       if (seen_[y] == search_) continue;
@@ -165,14 +211,14 @@ std::uint64_t Lister::Run(std::uint64_t limit, const TreeVisitor& visit) {
         PlaceFixed(above, fixedAbove_[i]);
         frame.stage = kLeftOut;
         if (i < choiceCount && CanLeaveOut(i)) {
-          open_[i] = 0;
+          Close(i);
           frame.closed = true;
           frames.push_back(Frame{i + 1, kEnter, false, kNone});
         }
         break;
       }
       case kLeftOut: {
-        if (frame.closed) open_[i] = 1;
+        if (frame.closed) Reopen(i);
         frame.stage = kTaken;
         if (i >= choiceCount) {
           frames.pop_back();
