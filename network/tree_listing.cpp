@@ -39,6 +39,10 @@ class Lister {
   /// each undo swap back exactly what its close swapped.
   void Close(std::uint32_t link);
   void Reopen(std::uint32_t link);
+  /// Where where_ and before_ keep `end` (0: u, 1: v) of `link`.
+  static std::size_t EndOf(std::uint32_t link, std::uint32_t end) {
+    return 2 * std::size_t{link} + end;
+  }
   /// Copies the links in every tree that lie between descending positions
   /// `from` and `to` (of the fixed links) into their slots.
   void PlaceFixed(std::uint32_t from, std::uint32_t to) {
@@ -107,9 +111,9 @@ void Lister::Prepare() {
   where_.resize(2 * choices_.size());
   before_.resize(2 * choices_.size());
   for (std::uint32_t i = 0; i < choices_.size(); ++i) {
-    where_[2 * i] = fill[choices_[i].u];
+    where_[EndOf(i, 0)] = fill[choices_[i].u];
     adjacent_[fill[choices_[i].u]++] = i;
-    where_[2 * i + 1] = fill[choices_[i].v];
+    where_[EndOf(i, 1)] = fill[choices_[i].v];
     adjacent_[fill[choices_[i].v]++] = i;
   }
   openCount_.resize(nodes);
@@ -124,16 +128,16 @@ void Lister::Prepare() {
 void Lister::Close(std::uint32_t link) {
   for (std::uint32_t end = 0; end < 2; ++end) {
     const std::uint32_t x = end == 0 ? choices_[link].u : choices_[link].v;
-    const std::uint32_t at = where_[2 * link + end];
+    const std::uint32_t at = where_[EndOf(link, end)];
     const std::uint32_t last = adjacencyBegin_[x] + --openCount_[x];
     const std::uint32_t moved = adjacent_[last];
     // The moved choice's end at x (a block's links join two different nodes).
     const std::uint32_t movedEnd = choices_[moved].u == x ? 0 : 1;
     adjacent_[at] = moved;
-    where_[2 * moved + movedEnd] = at;
+    where_[EndOf(moved, movedEnd)] = at;
     adjacent_[last] = link;
-    where_[2 * link + end] = last;
-    before_[2 * link + end] = at;
+    where_[EndOf(link, end)] = last;
+    before_[EndOf(link, end)] = at;
   }
 }
 
@@ -141,13 +145,13 @@ void Lister::Reopen(std::uint32_t link) {
   for (std::uint32_t end = 2; end-- > 0;) {
     const std::uint32_t x = end == 0 ? choices_[link].u : choices_[link].v;
     const std::uint32_t last = adjacencyBegin_[x] + openCount_[x]++;
-    const std::uint32_t at = before_[2 * link + end];
+    const std::uint32_t at = before_[EndOf(link, end)];
     const std::uint32_t moved = adjacent_[at];
     const std::uint32_t movedEnd = choices_[moved].u == x ? 0 : 1;
     adjacent_[last] = moved;
-    where_[2 * moved + movedEnd] = last;
+    where_[EndOf(moved, movedEnd)] = last;
     adjacent_[at] = link;
-    where_[2 * link + end] = at;
+    where_[EndOf(link, end)] = at;
   }
 }
 
