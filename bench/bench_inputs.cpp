@@ -1,6 +1,5 @@
 #include "bench/bench_inputs.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "profiles/build_profile.h"
+#include "report/orientation.h"
+#include "search/tree_search.h"
 
 namespace vek::bench {
 
@@ -89,6 +90,15 @@ Search Prepare(const Sequences& sequences) {
   search.bound = outcome.bound;
   search.seqCount = sequences.figures.seqCount;
   return search;
+}
+
+void ListOrientedTrees(const Search& search, TreeList& trees) {
+  std::int16_t minimalSum = search.bound;
+  SearchMinimalTrees(search.distances, search.seqCount, minimalSum, trees);
+  VisitedFlags visited;
+  EdgeSet orientedEdges;
+  std::int64_t treeCount = 0;
+  OrientTrees(search.seqCount, trees, visited, orientedEdges, treeCount);
 }
 
 }  // namespace vek::bench

@@ -8,6 +8,7 @@
 
 #include "base/results_file.h"
 #include "search/distance_matrix.h"
+#include "search/tree_list.h"
 #include "sequences/sequence_table.h"
 #include "tests/support/scratch_dir.h"
 
@@ -50,6 +51,10 @@ struct Search {
   std::int16_t bound = 0;
   int seqCount = 0;
 };
+
+/// Lists in `trees` every minimal tree of `search`, oriented as a run draws
+/// them.
+void ListOrientedTrees(const Search& search, TreeList& trees);
 
 /// The distances of `sequences`, computed by the real code. Throws
 /// std::runtime_error if two sequences do not differ.

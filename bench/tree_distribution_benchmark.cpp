@@ -28,12 +28,7 @@ void BM_TreeDistribution(benchmark::State& state) {
     const auto sequences = Hypercube(positions / 4);
     const Search search = Prepare(*sequences);
     TreeList trees;
-    std::int16_t minimalSum = search.bound;
-    SearchMinimalTrees(search.distances, search.seqCount, minimalSum, trees);
-    VisitedFlags visited;
-    EdgeSet orientedEdges;
-    std::int64_t treeCount = 0;
-    OrientTrees(search.seqCount, trees, visited, orientedEdges, treeCount);
+    ListOrientedTrees(search, trees);
     if (trees.empty()) throw std::runtime_error("no tree of the hypercube corners");
     ResultsFile results = NullResults();
     auto counts = std::make_unique<MutationCounts>();

@@ -160,12 +160,7 @@ void RunVek6Win(benchmark::State& state, const std::string& input,
 std::string TypicalDrawingText() {
   const Search search = Prepare(*Hypercube(kHypercubeRepeat));
   TreeList trees;
-  std::int16_t minimalSum = search.bound;
-  SearchMinimalTrees(search.distances, search.seqCount, minimalSum, trees);
-  VisitedFlags visited;
-  EdgeSet orientedEdges;
-  std::int64_t treeCount = 0;
-  OrientTrees(search.seqCount, trees, visited, orientedEdges, treeCount);
+  ListOrientedTrees(search, trees);
   NodeLevel levels;
   std::vector<std::string> texts;
   for (TreeNode* node = trees.empty() ? nullptr : trees.head(); node != nullptr;

@@ -13,6 +13,8 @@
 #include "alignment/import_files.h"
 #include "alignment/import_policy.h"
 #include "alignment/read_alignment.h"
+#include "base/text.h"
+#include "cli/alignment_options.h"
 #include "cli/output_files.h"
 
 namespace vek::cli {
@@ -26,11 +28,7 @@ struct ImportSettings {
   std::string output;
   std::string namesFile;
   std::string sitesFile;
-  std::string format = "auto";
-  std::string reference;
-  std::string referenceGaps = "drop";
-  std::string ambiguous = "n";
-  bool collapse = false;
+  AlignmentChoices alignment;
   std::string sites = "all";
   std::string target = "VEK6WIN";
   bool force = false;
@@ -44,20 +42,6 @@ struct Target {
   int maxColumns;
 };
 constexpr Target kTargets[] = {{"VEK6WIN", 12, 1500}, {"vek5", 11, 1500}};
-
-std::string Quoted(const std::string& s) { return "`" + s + "`"; }
-
-/// "FILE:LINE:COLUMN: sequence `NAME`: message", the parts there are.
-std::string Located(const std::string& file, const AlignmentError& error) {
-  std::string text = file;
-  if (error.line() > 0) {
-    text += ":" + std::to_string(error.line());
-    if (error.column() > 0) text += ":" + std::to_string(error.column());
-  }
-  text += ": ";
-  if (!error.sequence().empty()) text += "sequence " + Quoted(error.sequence()) + ": ";
-  return text + error.what();
-}
 
 /// The input's name without its extension, in the input's directory.
 std::string DefaultOutput(const std::string& input) {
@@ -93,7 +77,7 @@ int RunImport(const ImportSettings& settings, Streams& streams) {
   for (const Target& candidate : kTargets) {
     if (settings.target == candidate.name) target = &candidate;
   }
-  auto format = alignment::ParseFormatName(settings.format);
+  auto format = alignment::ParseFormatName(settings.alignment.format);
   if (target == nullptr || !format) return kExitUsage;  // the option checks let neither through
 
   std::string text;
@@ -103,14 +87,8 @@ int RunImport(const ImportSettings& settings, Streams& streams) {
     return kExitBadInput;
   }
 
-  alignment::ImportOptions options;
-  options.reference = settings.reference;
-  options.referenceGaps = settings.referenceGaps == "keep" ? alignment::ReferenceGaps::kKeep
-                                                           : alignment::ReferenceGaps::kDrop;
-  options.ambiguous =
-      settings.ambiguous == "keep" ? alignment::Ambiguous::kKeep : alignment::Ambiguous::kToN;
-  options.identical =
-      settings.collapse ? alignment::Identical::kMerge : alignment::Identical::kRefuse;
+  alignment::ImportOptions options =
+      ImportOptionsFor(settings.alignment, alignment::Identical::kRefuse);
   options.sites =
       settings.sites == "variable" ? alignment::Sites::kVariable : alignment::Sites::kAll;
   options.maxSequences = target->maxSequences;
@@ -187,22 +165,9 @@ Command AddImportCommand(CLI::App& vek) {
                   "the names file to write (default: OUT.names)");
   app->add_option("--sites-file", settings->sitesFile,
                   "the sites file to write, when columns are left out (default: OUT.sites)");
-  app->add_option("--format", settings->format,
-                  "the alignment's format (default: recognised from the content)")
-      ->check(CLI::IsMember(alignment::FormatNames(), CLI::ignore_case));
-  app->add_option("--reference", settings->reference,
-                  "the name of the reference sequence (default: the first)");
-  app->add_option("--reference-gaps", settings->referenceGaps,
-                  "columns where the reference has a gap, N, ? or an ambiguity code: drop them "
-                  "(default) or keep them with N in the reference")
-      ->check(CLI::IsMember({"drop", "keep"}));
-  app->add_option("--ambiguous", settings->ambiguous,
-                  "ambiguity codes outside the reference: write them as N (default), which never "
-                  "counts as a difference, or keep the letters")
-      ->check(CLI::IsMember({"n", "keep"}, CLI::ignore_case));
-  app->add_flag("--collapse", settings->collapse,
-                "merge each group of identical sequences into one, all names kept in the names "
-                "file");
+  AddAlignmentOptions(*app, settings->alignment, "--format",
+                      "merge each group of identical sequences into one, all names kept in the "
+                      "names file");
   app->add_option("--sites", settings->sites,
                   "columns to write: all (default) or variable, those where some sequence "
                   "differs from the reference")

@@ -14,6 +14,8 @@
 #include "alignment/import_policy.h"
 #include "alignment/read_alignment.h"
 #include "alignment/residue.h"
+#include "base/text.h"
+#include "cli/alignment_options.h"
 #include "cli/output_files.h"
 #include "network/block_count.h"
 #include "network/chr_reader.h"
@@ -44,32 +46,14 @@ struct NetworkSettings {
   bool force = false;
   bool quiet = false;
   // Bringing an alignment in, as vek import does.
-  std::string inputFormat = "auto";
-  std::string reference;
-  std::string referenceGaps = "drop";
-  std::string ambiguous = "n";
-  bool collapse = false;
+  AlignmentChoices alignment;
 };
 
 const char* const kPrefix = "vek network: ";
 
-std::string Quoted(const std::string& s) { return "`" + s + "`"; }
-
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-/// "FILE:LINE:COLUMN: sequence `NAME`: message", the parts there are.
-std::string Located(const std::string& file, const alignment::AlignmentError& error) {
-  std::string text = file;
-  if (error.line() > 0) {
-    text += ":" + std::to_string(error.line());
-    if (error.column() > 0) text += ":" + std::to_string(error.column());
-  }
-  text += ": ";
-  if (!error.sequence().empty()) text += "sequence " + Quoted(error.sequence()) + ": ";
-  return text + error.what();
 }
 
 /// --trees: a count, or all; empty: the format's default.
@@ -99,7 +83,7 @@ std::variant<Loaded, int> Load(const NetworkSettings& settings, std::ostream& er
       err << kPrefix << error.what() << "\n";
       return kExitBadInput;
     }
-    if (settings.collapse) {
+    if (settings.alignment.collapse) {
       loaded.sequences = network::CollapseIdentical(loaded.sequences, loaded.merged);
       if (loaded.sequences.rows.size() < 2) {
         err << kPrefix << settings.input
@@ -117,18 +101,12 @@ std::variant<Loaded, int> Load(const NetworkSettings& settings, std::ostream& er
     err << kPrefix << error.what() << "\n";
     return kExitBadInput;
   }
-  const auto format = alignment::ParseFormatName(settings.inputFormat);
+  const auto format = alignment::ParseFormatName(settings.alignment.format);
   if (!format) return kExitUsage;  // the option check lets none through
-  alignment::ImportOptions options;
-  options.reference = settings.reference;
-  options.referenceGaps = settings.referenceGaps == "keep" ? alignment::ReferenceGaps::kKeep
-                                                           : alignment::ReferenceGaps::kDrop;
-  options.ambiguous =
-      settings.ambiguous == "keep" ? alignment::Ambiguous::kKeep : alignment::Ambiguous::kToN;
   // Identical sequences keep their rows, joined by links of length 0, unless
   // merging is asked for.
-  options.identical =
-      settings.collapse ? alignment::Identical::kMerge : alignment::Identical::kKeep;
+  alignment::ImportOptions options =
+      ImportOptionsFor(settings.alignment, alignment::Identical::kKeep);
   options.target = "vek network";
   try {
     const alignment::Alignment read = alignment::ReadAlignment(text, *format);
@@ -171,8 +149,9 @@ int RunNetwork(const NetworkSettings& settings, Streams& streams) {
   const std::optional<std::uint64_t> trees = TreesWanted(settings);
   if (!trees) return kExitUsage;  // the option check lets none through
   const bool chr = EndsWith(settings.input, ".chr");
-  if (chr && (!settings.reference.empty() || settings.referenceGaps != "drop" ||
-              settings.ambiguous != "n" || settings.inputFormat != "auto")) {
+  const AlignmentChoices& choices = settings.alignment;
+  if (chr && (!choices.reference.empty() || choices.referenceGaps != "drop" ||
+              choices.ambiguous != "n" || choices.format != "auto")) {
     err << kPrefix
         << "--reference, --reference-gaps, --ambiguous and --input-format apply to alignments; "
         << Quoted(settings.input) << " is a sequence file, read as the programs read it\n";
@@ -289,22 +268,9 @@ Command AddNetworkCommand(CLI::App& vek) {
   app->add_option("--layout", settings->layout,
                   "the Graphviz layout engine for dot and svg (default: neato, sfdp above 1000 "
                   "sequences)");
-  app->add_option("--input-format", settings->inputFormat,
-                  "the alignment's format (default: recognised from the content)")
-      ->check(CLI::IsMember(alignment::FormatNames(), CLI::ignore_case));
-  app->add_option("--reference", settings->reference,
-                  "the name of the reference sequence (default: the first)");
-  app->add_option("--reference-gaps", settings->referenceGaps,
-                  "columns where the reference has a gap, N, ? or an ambiguity code: drop them "
-                  "(default) or keep them with N in the reference")
-      ->check(CLI::IsMember({"drop", "keep"}));
-  app->add_option("--ambiguous", settings->ambiguous,
-                  "ambiguity codes outside the reference: write them as N (default) or keep the "
-                  "letters")
-      ->check(CLI::IsMember({"n", "keep"}, CLI::ignore_case));
-  app->add_flag("--collapse", settings->collapse,
-                "merge each group of identical sequences into one (its node sized by its "
-                "members), as vek import does");
+  AddAlignmentOptions(*app, settings->alignment, "--input-format",
+                      "merge each group of identical sequences into one (its node sized by its "
+                      "members), as vek import does");
   app->add_flag("-f,--force", settings->force, "replace an existing output file");
   app->add_flag("-q,--quiet", settings->quiet, "no progress and no notes, only errors");
   return Command{app, [settings](Streams& streams) { return RunNetwork(*settings, streams); }};

@@ -11,11 +11,12 @@
 #include <memory>
 #include <optional>
 
+#include "base/fd_io.h"
+#include "base/text.h"
+
 namespace vek::cli {
 
 namespace {
-
-std::string Quoted(const std::string& s) { return "`" + s + "`"; }
 
 std::string SystemError(int error) { return std::strerror(error); }
 
@@ -39,11 +40,8 @@ std::string BaseOf(const std::string& path) {
 
 void WriteAll(int fd, const std::string& contents, const std::string& path) {
   std::size_t written = 0;
-  while (written < contents.size()) {
-    ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw OutputError("cannot write " + Quoted(path) + ": " + SystemError(errno), false);
-    written += static_cast<std::size_t>(n);
+  if (const int error = TryWriteAll(fd, contents, written); error != 0) {
+    throw OutputError("cannot write " + Quoted(path) + ": " + SystemError(error), false);
   }
 }
 

@@ -95,6 +95,21 @@ class MinimalTreeSearch {
 
   int minimalSum() const { return minimalSum_; }
 
+  /// The number of minimal trees: the product over the groups of their
+  /// spanning trees, each group a multigraph of components.
+  std::int64_t CountTrees() const {
+    std::int64_t count = 1;
+    for (int g = 0; g < groupCount_; ++g) {
+      const TieGroup& group = groups_[static_cast<std::size_t>(g)];
+      SequenceBits components = 0;
+      for (int v = 0; v < kMaxSeqLimit; ++v) {
+        if (group.adjacent[static_cast<std::size_t>(v)] != 0) components |= Bit(v);
+      }
+      count *= CountSpanningTrees(group.open, components);
+    }
+    return count;
+  }
+
   /// Lists every minimal tree in `trees`, behind what it holds.
   void ListTrees(TreeList& trees) {
     trees_ = &trees;
@@ -276,8 +291,14 @@ void SearchMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int1
     trees.ClearTrees();
   }
   // A list that cannot fit ends the run here, before any of it is obtained.
-  trees.CheckRoomFor(CountMinimalTrees(distances, seqCount));
+  trees.CheckRoomFor(search.CountTrees());
   search.ListTrees(trees);
+}
+
+std::int64_t CountMinimalTrees(const DistanceMatrix& distances, int seqCount) {
+  if (seqCount < 2) return 0;
+  CheckIndex(seqCount, 2, kMaxSeqLimit, "sequence count");
+  return MinimalTreeSearch(distances, seqCount).CountTrees();
 }
 
 void FindMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,

@@ -18,6 +18,11 @@ class ResultsFile;
 void SearchMinimalTrees(const DistanceMatrix& distances, int seqCount, std::int16_t& minimalSum,
                         TreeList& trees);
 
+/// The number of spanning trees of sequences 1 .. seqCount whose distance
+/// sum is smallest: the number SearchMinimalTrees lists, known before any is
+/// listed. 0 for fewer than two sequences.
+std::int64_t CountMinimalTrees(const DistanceMatrix& distances, int seqCount);
+
 /// The minimal-sum line, "    Minimal distance sum = " and the sum
 /// right-aligned in four characters, and an empty line.
 void WriteMinimalSum(std::int16_t minimalSum, ResultsFile& results);

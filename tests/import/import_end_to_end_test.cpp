@@ -30,20 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFileOrEmpty(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 fs::path ImportDir() { return fs::path(SourceDir()) / "tests" / "import"; }
 
 std::vector<std::string> CaseNames() {

@@ -1,5 +1,8 @@
 #include "tests/support/test_support.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "base/console_device.h"
 #include "base/results_file.h"
 #include "run/run_driver.h"
@@ -45,6 +48,20 @@ InProcessRun RunInProcess(const BuildProfile& profile, int directoryFd,
   result.console = console.output();
   result.errors = errors.output();
   return result;
+}
+
+std::string ReadFileOrEmpty(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string SourceDir() { return VEK_SOURCE_DIR; }

@@ -45,6 +45,13 @@ struct InProcessRun {
 InProcessRun RunInProcess(const BuildProfile& profile, int directoryFd,
                           std::vector<std::string> arguments, const std::string& typed = "");
 
+/// The bytes of the file at `path`; empty when there is none (a case's
+/// optional parts).
+std::string ReadFileOrEmpty(const std::string& path);
+
+/// The lines of `text`, without their line feeds (a case's arguments).
+std::vector<std::string> Lines(const std::string& text);
+
 /// The source tree's root and the build tree's root.
 std::string SourceDir();
 std::string BinaryDir();
