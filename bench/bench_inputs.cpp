@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/build_profile.h"
-#include "report/orientation.h"
 #include "search/tree_search.h"
+#include "tree_drawing/orientation.h"
 
 namespace vek::bench {
 

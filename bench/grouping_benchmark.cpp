@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "groups/haplotypes.h"
-#include "network/collapse.h"
+#include "network/input/collapse.h"
 
 namespace vek::bench {
 namespace {

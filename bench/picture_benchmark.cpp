@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "network/median_joining.h"
-#include "network/network_analysis.h"
-#include "network/progress.h"
-#include "network/statistical_parsimony.h"
+#include "network/execution/progress.h"
+#include "network/inferred/median_joining.h"
+#include "network/inferred/statistical_parsimony.h"
+#include "network/spanning/network_analysis.h"
 #include "network_reports/dot_report.h"
 #include "network_reports/picture_network.h"
 

@@ -1,5 +1,5 @@
 // The estimated supports and counts against their closed forms on K_1500,
-// the 64 x 64 grid and the hypercubes Q_11 to Q_13 (network/graph_families.h):
+// the 64 x 64 grid and the hypercubes Q_11 to Q_13 (network/spanning/graph_families.h):
 // per graph, the projections made, the median, 99th percentile and worst
 // relative error of the supports, the median stated relative standard error,
 // the share of links within two stated standard errors, the error of the
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "network/block_estimate.h"
-#include "network/graph_families.h"
-#include "network/worker_team.h"
+#include "network/execution/worker_team.h"
+#include "network/spanning/block_estimate.h"
+#include "network/spanning/graph_families.h"
 
 namespace {
 

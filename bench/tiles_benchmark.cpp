@@ -19,10 +19,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "network/encoded_sequences.h"
-#include "network/link_tiles.h"
-#include "network/progress.h"
-#include "network/worker_team.h"
+#include "network/distances/encoded_sequences.h"
+#include "network/execution/progress.h"
+#include "network/execution/worker_team.h"
+#include "network/spanning/link_tiles.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 #include "base/results_file.h"
 #include "bench/bench_inputs.h"
-#include "report/orientation.h"
-#include "report/tree_distribution.h"
 #include "search/tree_list.h"
 #include "search/tree_search.h"
 #include "sequences/distribution.h"
 #include "sequences/mutation_counts.h"
+#include "tree_drawing/orientation.h"
+#include "tree_drawing/tree_distribution.h"
 
 namespace vek::bench {
 namespace {

@@ -28,12 +28,12 @@
 
 #include "base/whole_file.h"
 #include "bench/bench_inputs.h"
-#include "report/drawing.h"
-#include "report/drawing_file.h"
-#include "report/drawing_grid.h"
-#include "report/orientation.h"
 #include "search/tree_list.h"
 #include "search/tree_search.h"
+#include "tree_drawing/drawing.h"
+#include "tree_drawing/drawing_file.h"
+#include "tree_drawing/drawing_grid.h"
+#include "tree_drawing/orientation.h"
 
 namespace vek::bench {
 namespace {

@@ -12,8 +12,8 @@
 #include "cli/sequence_input.h"
 #include "groups/nexus_traits.h"
 #include "groups/traits_table.h"
-#include "network/chr_reader.h"
-#include "network/reference_rule.h"
+#include "network/input/chr_reader.h"
+#include "sequences/reference_rule.h"
 
 namespace vek::cli {
 
@@ -43,9 +43,9 @@ void AddMissingOption(CLI::App& app, network::MissingRule& rule) {
 }
 
 std::string FilledByReferenceNote(const network::SequenceSet& sequences) {
-  const std::size_t columns = network::ComparedColumns(sequences.rows);
+  const std::size_t columns = ComparedColumns(sequences.rows);
   const double cells = static_cast<double>(columns) * static_cast<double>(sequences.rows.size());
-  const std::size_t filled = network::CellsFilledByReference(sequences.rows);
+  const std::size_t filled = CellsFilledByReference(sequences.rows);
   if (cells == 0 || static_cast<double>(filled) <= kFilledNoteShare * cells) return "";
   std::array<char, 16> share{};
   const int length = std::snprintf(share.data(), share.size(), "%.1f",

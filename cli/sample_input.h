@@ -16,8 +16,8 @@ class App;
 
 #include "cli/alignment_options.h"
 #include "groups/sample_groups.h"
-#include "network/encoded_sequences.h"
-#include "network/sequence_set.h"
+#include "network/distances/encoded_sequences.h"
+#include "network/input/sequence_set.h"
 #include "network_reports/picture_groups.h"
 
 namespace vek::cli {

@@ -9,9 +9,9 @@
 #include "base/memory_limit.h"
 #include "base/whole_file.h"
 #include "groups/haplotypes.h"
-#include "network/chr_reader.h"
-#include "network/collapse.h"
-#include "network/reference_rule.h"
+#include "network/input/chr_reader.h"
+#include "network/input/collapse.h"
+#include "sequences/reference_rule.h"
 
 namespace vek::cli {
 
@@ -29,7 +29,7 @@ namespace {
 void KeepCompleteColumns(const std::string& input, LoadedSequences& loaded) {
   std::vector<std::string>& rows = loaded.sequences.rows;
   const std::vector<std::size_t> complete = alignment::CompleteColumns(rows);
-  const std::size_t columns = network::ComparedColumns(rows);
+  const std::size_t columns = ComparedColumns(rows);
   std::vector<long> dropped;
   for (const std::size_t c : alignment::ColumnsLeftOut(complete, columns))
     dropped.push_back(static_cast<long>(c) + 1);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/alignment_options.h"
-#include "network/encoded_sequences.h"
-#include "network/sequence_set.h"
+#include "network/distances/encoded_sequences.h"
+#include "network/input/sequence_set.h"
 
 namespace vek::cli {
 

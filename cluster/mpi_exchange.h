@@ -1,7 +1,7 @@
 #pragma once
 // vek network across processes started by an MPI launcher (mpirun, or srun
 // under Slurm): each process takes its share of the tiles of pairs
-// (network/link_tiles.h); the links each keeps meet at process 0 along a
+// (network/spanning/link_tiles.h); the links each keeps meet at process 0 along a
 // binomial tree, merged and filtered at each step, and process 0's result
 // goes back to every process.
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "network/link_tiles.h"
+#include "network/spanning/link_tiles.h"
 
 namespace vek::cluster {
 

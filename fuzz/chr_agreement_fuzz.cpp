@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/build_profile.h"
-#include "network/chr_reader.h"
-#include "network/input_error.h"
+#include "network/input/chr_reader.h"
+#include "network/input/input_error.h"
 #include "sequences/sequence_reading.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "network/reference_rule.h"
+#include "sequences/reference_rule.h"
 
 namespace vek::groups {
 
@@ -192,7 +192,7 @@ Diversity ComputeDiversity(const network::SequenceSet& sequences, network::Missi
   const HaplotypeTable haplotypes = FindHaplotypes(sequences, rule, grouping);
   diversity.haplotypeNote = MultipleFitNote(haplotypes);
   // Each row as compared, made when it is read: no copy of the rows is held.
-  const std::size_t columns = network::ComparedColumns(sequences.rows);
+  const std::size_t columns = ComparedColumns(sequences.rows);
   std::string scratch;
   const auto compared = [&](std::size_t row) -> const std::string& {
     scratch = ComparedRow(sequences, row, rule, columns);

@@ -38,8 +38,8 @@
 
 #include "groups/haplotypes.h"
 #include "groups/sample_groups.h"
-#include "network/encoded_sequences.h"
-#include "network/sequence_set.h"
+#include "network/distances/encoded_sequences.h"
+#include "network/input/sequence_set.h"
 
 namespace vek::groups {
 

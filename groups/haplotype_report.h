@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "groups/haplotypes.h"
-#include "network/sequence_set.h"
+#include "network/input/sequence_set.h"
 
 namespace vek::groups {
 

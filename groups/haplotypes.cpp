@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 #include "groups/pairwise_placement.h"
-#include "network/reference_rule.h"
+#include "sequences/reference_rule.h"
 
 namespace vek::groups {
 
@@ -37,11 +37,11 @@ void MergeGroupCounts(GroupCounts& counts) {
 std::string ComparedRow(const network::SequenceSet& sequences, std::size_t row,
                         network::MissingRule rule, std::size_t columns) {
   if (rule != network::MissingRule::kPairwise)
-    return network::RowUnderReferenceRule(sequences.rows, row, columns);
+    return RowUnderReferenceRule(sequences.rows, row, columns);
   const std::string& own = sequences.rows.at(row);
   std::string out(columns, kNotCompared);
   for (std::size_t c = 0; c < columns; ++c) {
-    const char upper = network::UpperCase(own[c]);
+    const char upper = UpperCase(own[c]);
     if (network::IsDeterminedBase(upper)) out[c] = upper == 'U' ? 'T' : upper;
   }
   return out;
@@ -49,12 +49,12 @@ std::string ComparedRow(const network::SequenceSet& sequences, std::size_t row,
 
 std::string ComparedRow(const network::SequenceSet& sequences, std::size_t row,
                         network::MissingRule rule) {
-  return ComparedRow(sequences, row, rule, network::ComparedColumns(sequences.rows));
+  return ComparedRow(sequences, row, rule, ComparedColumns(sequences.rows));
 }
 
 std::vector<std::string> ComparedRows(const network::SequenceSet& sequences,
                                       network::MissingRule rule) {
-  const std::size_t columns = network::ComparedColumns(sequences.rows);
+  const std::size_t columns = ComparedColumns(sequences.rows);
   std::vector<std::string> rows;
   rows.reserve(sequences.rows.size());
   for (std::size_t r = 0; r < sequences.rows.size(); ++r)
@@ -65,7 +65,7 @@ std::vector<std::string> ComparedRows(const network::SequenceSet& sequences,
 HaplotypeTable FindHaplotypes(const network::SequenceSet& sequences, network::MissingRule rule,
                               const Grouping& grouping) {
   const std::size_t n = sequences.rows.size();
-  const std::size_t columns = network::ComparedColumns(sequences.rows);
+  const std::size_t columns = ComparedColumns(sequences.rows);
   const bool pairwise = rule == network::MissingRule::kPairwise;
   // The rows' samples, member by member.
   std::vector<std::uint64_t> rowSamples(n, 0);

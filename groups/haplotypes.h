@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "groups/sample_groups.h"
-#include "network/encoded_sequences.h"
-#include "network/sequence_set.h"
+#include "network/distances/encoded_sequences.h"
+#include "network/input/sequence_set.h"
 
 namespace vek::groups {
 

@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <streambuf>
 
-#include "network/network_test_inputs.h"
 #include "network_reports/json_report.h"
+#include "tests/support/network_test_inputs.h"
 #ifdef VEK_HAS_GRAPHVIZ
 #include "network_reports/html_report_layout.h"
 #endif

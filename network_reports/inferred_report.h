@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "network/inferred_network.h"
-#include "network/link_mutations.h"
-#include "network/sequence_set.h"
+#include "network/distances/link_mutations.h"
+#include "network/inferred/inferred_network.h"
+#include "network/input/sequence_set.h"
 #include "network_reports/picture_groups.h"
 
 namespace vek::network {

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "network/median_joining.h"
-#include "network/statistical_parsimony.h"
+#include "network/inferred/median_joining.h"
+#include "network/inferred/statistical_parsimony.h"
 
 namespace vek::network {
 namespace {

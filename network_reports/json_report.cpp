@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "base/utf8.h"
-#include "network/reference_rule.h"
-#include "network/tree_listing.h"
+#include "network/spanning/tree_listing.h"
+#include "sequences/reference_rule.h"
 
 namespace vek::network {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "network/link_mutations.h"
+#include "network/distances/link_mutations.h"
 #include "network_reports/report_input.h"
 
 namespace vek::network {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "network/tree_listing.h"
+#include "network/spanning/tree_listing.h"
 #include "network_reports/report_input.h"
 
 namespace vek::network {

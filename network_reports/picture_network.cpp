@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "network/link_mutations.h"
-#include "network/reference_rule.h"
+#include "network/distances/link_mutations.h"
+#include "sequences/reference_rule.h"
 
 namespace vek::network {
 

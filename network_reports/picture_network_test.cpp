@@ -10,8 +10,8 @@
 #include <map>
 #include <random>
 
-#include "network/network_test_inputs.h"
-#include "network/statistical_parsimony.h"
+#include "network/inferred/statistical_parsimony.h"
+#include "tests/support/network_test_inputs.h"
 
 namespace vek::network {
 namespace {

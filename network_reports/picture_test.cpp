@@ -12,8 +12,8 @@
 #include <random>
 #include <sstream>
 
-#include "network/network_test_inputs.h"
 #include "network_reports/dot_report.h"
+#include "tests/support/network_test_inputs.h"
 #include "tests/support/test_support.h"
 
 namespace vek::network {

@@ -10,9 +10,9 @@
 #include <random>
 #include <sstream>
 
-#include "network/network_test_inputs.h"
 #include "network_reports/dot_report.h"
 #include "network_reports/picture_network.h"
+#include "tests/support/network_test_inputs.h"
 
 namespace vek::network {
 namespace {

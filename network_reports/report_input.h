@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "network/network_analysis.h"
-#include "network/sequence_set.h"
+#include "network/input/sequence_set.h"
+#include "network/spanning/network_analysis.h"
 #include "network_reports/picture_groups.h"
 
 namespace vek::network {

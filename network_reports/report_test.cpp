@@ -7,9 +7,9 @@
 #include <set>
 #include <sstream>
 
-#include "network/network_analysis.h"
-#include "network/network_test_inputs.h"
-#include "network/progress.h"
+#include "network/execution/progress.h"
+#include "network/spanning/network_analysis.h"
+#include "tests/support/network_test_inputs.h"
 #ifdef VEK_HAS_GRAPHVIZ
 #include "network_reports/dot_report.h"
 #endif

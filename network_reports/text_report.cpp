@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "network/tree_listing.h"
+#include "network/spanning/tree_listing.h"
 
 namespace vek::network {
 

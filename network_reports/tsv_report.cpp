@@ -1,7 +1,7 @@
 #include "network_reports/tsv_report.h"
 
-#include "network/link_mutations.h"
-#include "network/reference_rule.h"
+#include "network/distances/link_mutations.h"
+#include "sequences/reference_rule.h"
 
 namespace vek::network {
 

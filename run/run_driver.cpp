@@ -10,8 +10,6 @@
 #include "base/fatal_error.h"
 #include "base/memory_limit.h"
 #include "base/results_file.h"
-#include "report/drawing.h"
-#include "report/orientation.h"
 #include "run/dialogue.h"
 #include "run/run_tables.h"
 #include "run/time_stamp.h"
@@ -19,6 +17,8 @@
 #include "search/tree_search.h"
 #include "sequences/distribution.h"
 #include "sequences/reader.h"
+#include "tree_drawing/drawing.h"
+#include "tree_drawing/orientation.h"
 
 namespace vek {
 

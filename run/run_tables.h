@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "report/drawing_grid.h"
-#include "report/orientation.h"
 #include "search/distance_matrix.h"
 #include "search/tree_list.h"
 #include "sequences/mutation_counts.h"
 #include "sequences/sequence_table.h"
+#include "tree_drawing/drawing_grid.h"
+#include "tree_drawing/orientation.h"
 
 namespace vek {
 

@@ -17,9 +17,9 @@
 #include "base/console_device.h"
 #include "base/fatal_error.h"
 #include "base/results_file.h"
-#include "sequences/reader_cases.h"
 #include "sequences/reader_internal.h"
 #include "sequences/sequence_reading.h"
+#include "tests/support/reader_cases.h"
 #include "tests/support/test_support.h"
 
 namespace vek {

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "network/worker_team.h"
+#include "network/execution/worker_team.h"
 #include "statistics/neutrality_simulation.h"
 #include "statistics/site_categories.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "network/worker_team.h"
+#include "network/execution/worker_team.h"
 #include "statistics/mismatch.h"
 #include "statistics/neutrality_simulation.h"
 

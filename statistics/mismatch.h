@@ -24,7 +24,7 @@
 #include <optional>
 #include <vector>
 
-#include "network/worker_team.h"
+#include "network/execution/worker_team.h"
 #include "statistics/coalescent.h"
 #include "statistics/neutrality_simulation.h"
 

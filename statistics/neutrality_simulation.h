@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "network/worker_team.h"
+#include "network/execution/worker_team.h"
 #include "statistics/coalescent.h"
 
 namespace vek::statistics {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "groups/haplotypes.h"
-#include "network/worker_team.h"
+#include "network/execution/worker_team.h"
 #include "statistics/sample_pairs.h"
 #include "statistics/site_categories.h"
 

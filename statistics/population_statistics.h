@@ -11,8 +11,8 @@
 
 #include "groups/diversity.h"
 #include "groups/sample_groups.h"
-#include "network/encoded_sequences.h"
-#include "network/sequence_set.h"
+#include "network/distances/encoded_sequences.h"
+#include "network/input/sequence_set.h"
 #include "statistics/amova.h"
 #include "statistics/coalescent.h"
 #include "statistics/mismatch.h"

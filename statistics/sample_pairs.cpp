@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "network/encoded_sequences.h"
+#include "network/distances/encoded_sequences.h"
 
 namespace vek::statistics {
 

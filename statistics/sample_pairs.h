@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "groups/diversity.h"
-#include "network/worker_team.h"
+#include "network/execution/worker_team.h"
 #include "statistics/neutrality.h"
 
 namespace vek::statistics {

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "network/encoded_sequences.h"
+#include "network/distances/encoded_sequences.h"
 #include "tests/network/newick_reader.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"

@@ -1,0 +1,208 @@
+#include "network/distances/encoded_sequences.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "network/execution/worker_team.h"
+#include "sequences/reference_rule.h"
+
+namespace vek::network {
+
+namespace {
+
+constexpr std::size_t kBitsPerWord = 64;
+constexpr std::size_t kRowsPerPiece = 64;
+
+/// The character row r shows at column c under the reference rule.
+char Effective(std::span<const std::string> rows, std::size_t r, std::size_t c) {
+  return UnderReferenceRule(rows[r][c], rows[0][c], r);
+}
+
+/// The pairwise rule's code: 0 .. 3 for a determined base, -1 otherwise.
+int BaseCode(char upper) {
+  switch (upper) {
+    case 'A':
+      return 0;
+    case 'C':
+      return 1;
+    case 'G':
+      return 2;
+    case 'T':
+    case 'U':
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+bool IsDeterminedBase(char upper) { return BaseCode(upper) >= 0; }
+
+const char* RuleName(MissingRule rule) {
+  switch (rule) {
+    case MissingRule::kPairwise:
+      return "pairwise";
+    case MissingRule::kComplete:
+      return "complete";
+    case MissingRule::kReference:
+      break;
+  }
+  return "reference";
+}
+
+EncodedSequences::EncodedSequences(std::span<const std::string> rows, const EncodeOptions& options,
+                                   WorkerTeam& team)
+    : count_(rows.size()) {
+  columns_ = ComparedColumns(rows);
+  const bool pairwise = options.rule == MissingRule::kPairwise;
+  masked_ = pairwise;
+
+  // The symbol codes: under the pairwise rule the four bases; otherwise every
+  // character that occurs, numbered in byte order.
+  std::array<int, 256> code{};
+  code.fill(-1);
+  int symbols = 4;
+  if (pairwise) {
+    for (int c = 0; c < 256; ++c)
+      code[static_cast<std::size_t>(c)] = BaseCode(static_cast<char>(c));
+  } else {
+    std::vector<std::array<bool, 256>> seen(static_cast<std::size_t>(team.size()));
+    ParallelFor(team, count_, kRowsPerPiece, [&](std::size_t begin, std::size_t end, int worker) {
+      auto& mine = seen[static_cast<std::size_t>(worker)];
+      for (std::size_t r = begin; r < end; ++r) {
+        for (std::size_t c = 0; c < columns_; ++c) {
+          mine[static_cast<unsigned char>(Effective(rows, r, c))] = true;
+        }
+      }
+    });
+    symbols = 0;
+    for (int c = 0; c < 256; ++c) {
+      const bool any = std::any_of(seen.begin(), seen.end(),
+                                   [c](const auto& s) { return s[static_cast<std::size_t>(c)]; });
+      if (any) code[static_cast<std::size_t>(c)] = symbols++;
+    }
+  }
+  planes_ = std::max(
+      1, static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(symbols, 1) - 1))));
+
+  // The columns kept: where two rows may differ.
+  std::vector<std::size_t> kept;
+  if (options.dropInvariantColumns && count_ > 0) {
+    // first[c]: the code of the first row with a code at column c (-1 none);
+    // a column varies when some row shows another code.
+    std::vector<int> first(columns_, -1);
+    std::vector<std::uint8_t> varies(columns_, 0);
+    for (std::size_t c = 0; c < columns_; ++c) {
+      for (std::size_t r = 0; r < count_; ++r) {
+        const char shown = pairwise ? UpperCase(rows[r][c]) : Effective(rows, r, c);
+        const int k = code[static_cast<unsigned char>(shown)];
+        if (k >= 0) {
+          first[c] = k;
+          break;
+        }
+      }
+    }
+    std::vector<std::vector<std::uint8_t>> local(static_cast<std::size_t>(team.size()));
+    ParallelFor(team, count_, kRowsPerPiece, [&](std::size_t begin, std::size_t end, int worker) {
+      auto& mine = local[static_cast<std::size_t>(worker)];
+      if (mine.empty()) mine.assign(columns_, 0);
+      for (std::size_t r = begin; r < end; ++r) {
+        for (std::size_t c = 0; c < columns_; ++c) {
+          const char shown = pairwise ? UpperCase(rows[r][c]) : Effective(rows, r, c);
+          const int k = code[static_cast<unsigned char>(shown)];
+          if (k >= 0 && k != first[c]) mine[c] = 1;
+        }
+      }
+    });
+    for (const auto& mine : local) {
+      if (mine.empty()) continue;
+      for (std::size_t c = 0; c < columns_; ++c) varies[c] |= mine[c];
+    }
+    for (std::size_t c = 0; c < columns_; ++c) {
+      if (varies[c] != 0) kept.push_back(c);
+    }
+  } else {
+    kept.resize(columns_);
+    for (std::size_t c = 0; c < columns_; ++c) kept[c] = c;
+  }
+  keptColumns_ = kept.size();
+
+  const std::size_t words = (keptColumns_ + kBitsPerWord - 1) / kBitsPerWord;
+  blocks_ = (words + kLanes - 1) / kLanes;
+  const std::size_t planesStored = static_cast<std::size_t>(planes_) + (masked_ ? 1 : 0);
+  const std::size_t blockWords = kLanes * planesStored;
+  stride_ = blocks_ * blockWords;
+  bits_.assign(stride_ * count_, 0);
+  kernel_ = SelectDifferenceKernel(planes_, masked_, options.kernel);
+
+  ParallelFor(team, count_, kRowsPerPiece, [&](std::size_t begin, std::size_t end, int) {
+    for (std::size_t r = begin; r < end; ++r) {
+      std::uint64_t* row = bits_.data() + r * stride_;
+      for (std::size_t i = 0; i < keptColumns_; ++i) {
+        const char shown = pairwise ? UpperCase(rows[r][kept[i]]) : Effective(rows, r, kept[i]);
+        const int k = code[static_cast<unsigned char>(shown)];
+        const std::size_t word = i / kBitsPerWord;
+        const std::uint64_t bit = std::uint64_t{1} << (i % kBitsPerWord);
+        std::uint64_t* block = row + (word / kLanes) * blockWords + word % kLanes;
+        if (k < 0) continue;  // pairwise: the mask bit stays clear
+        for (int plane = 0; plane < planes_; ++plane) {
+          if (((k >> plane) & 1) != 0) block[static_cast<std::size_t>(plane) * kLanes] |= bit;
+        }
+        if (masked_) block[static_cast<std::size_t>(planes_) * kLanes] |= bit;
+      }
+    }
+  });
+}
+
+bool EncodedSequences::SameRow(std::size_t a, std::size_t b) const {
+  return std::equal(Row(a), Row(a) + stride_, Row(b));
+}
+
+std::uint64_t EncodedSequences::RowHash(std::size_t k) const {
+  // FNV-1a over the words, then a final mix.
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  const std::uint64_t* row = Row(k);
+  for (std::size_t i = 0; i < stride_; ++i) {
+    hash = (hash ^ row[i]) * 0x100000001b3ULL;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
+EncodedSequences EncodedSequences::Subset(std::span<const std::uint32_t> keep) const {
+  EncodedSequences out;
+  out.count_ = keep.size();
+  out.columns_ = columns_;
+  out.keptColumns_ = keptColumns_;
+  out.planes_ = planes_;
+  out.masked_ = masked_;
+  out.blocks_ = blocks_;
+  out.stride_ = stride_;
+  out.kernel_ = kernel_;
+  out.bits_.resize(stride_ * keep.size());
+  for (std::size_t i = 0; i < keep.size(); ++i) {
+    std::copy(Row(keep[i]), Row(keep[i]) + stride_,
+              out.bits_.begin() + static_cast<std::ptrdiff_t>(i * stride_));
+  }
+  return out;
+}
+
+std::uint32_t DirectDistance(std::span<const std::string> rows, std::size_t a, std::size_t b,
+                             MissingRule rule) {
+  const std::size_t columns = ComparedColumns(rows);
+  std::uint32_t count = 0;
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (rule == MissingRule::kPairwise) {
+      const char x = UpperCase(rows[a][c]);
+      const char y = UpperCase(rows[b][c]);
+      if (BaseCode(x) >= 0 && BaseCode(y) >= 0 && BaseCode(x) != BaseCode(y)) ++count;
+    } else if (Effective(rows, a, c) != Effective(rows, b, c)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace vek::network

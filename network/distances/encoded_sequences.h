@@ -1,0 +1,104 @@
+#pragma once
+// Sequences as bit planes, for counting differences a word at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "network/distances/difference_kernels.h"
+
+namespace vek::network {
+
+class WorkerTeam;
+
+/// How a position that holds no determined base is compared.
+enum class MissingRule {
+  /// The two programs' rule: in every row but the first, a '-' or an 'N'
+  /// stands for the reference's character at that column; every other
+  /// character is compared as it is.
+  kReference,
+  /// Pairwise deletion: for each pair, the positions where either sequence
+  /// holds anything but A, C, G or T (U is read as T) are left out.
+  kPairwise,
+  /// Complete deletion: only the columns where every sequence holds a base
+  /// are kept (before any comparison, as the input is read), so no cell is
+  /// missing and the rest are compared as they are.
+  kComplete,
+};
+
+/// The rule's name as --missing spells it: reference, pairwise or complete.
+const char* RuleName(MissingRule rule);
+
+struct EncodeOptions {
+  MissingRule rule = MissingRule::kReference;
+  /// Leave out the columns at which no pair can differ; no distance changes.
+  bool dropInvariantColumns = true;
+  KernelChoice kernel = KernelChoice::kBest;
+};
+
+/// Whether `upper` (an upper-case character) is a determined base under the
+/// pairwise rule.
+bool IsDeterminedBase(char upper);
+
+class EncodedSequences {
+ public:
+  /// Encodes columns 1 .. the shortest row's length of `rows`. Characters are
+  /// compared without regard to case.
+  EncodedSequences(std::span<const std::string> rows, const EncodeOptions& options,
+                   WorkerTeam& team);
+
+  std::size_t count() const { return count_; }
+  /// Columns compared: the length of the shortest row.
+  std::size_t columns() const { return columns_; }
+  /// Columns encoded: those at which some pair may differ.
+  std::size_t keptColumns() const { return keptColumns_; }
+  int planes() const { return planes_; }
+  bool masked() const { return masked_; }
+  /// No distance exceeds this.
+  std::uint32_t largestPossible() const { return static_cast<std::uint32_t>(keptColumns_); }
+
+  /// Differences between sequences a and b (0-based).
+  std::uint32_t Distance(std::size_t a, std::size_t b) const {
+    return kernel_(Row(a), Row(b), blocks_, UINT32_MAX);
+  }
+  /// The distance when it is at most `bound`; otherwise some value above
+  /// `bound`, found without comparing every column.
+  std::uint32_t DistanceUpTo(std::size_t a, std::size_t b, std::uint32_t bound) const {
+    return kernel_(Row(a), Row(b), blocks_, bound);
+  }
+
+  const std::uint64_t* Row(std::size_t k) const { return bits_.data() + k * stride_; }
+  /// Whether rows a and b are encoded alike: then every sequence is as far
+  /// from a as from b (and a from b at distance 0).
+  bool SameRow(std::size_t a, std::size_t b) const;
+  /// A hash of row k's encoding; rows encoded alike hash alike.
+  std::uint64_t RowHash(std::size_t k) const;
+  /// The rows `keep` (0-based), in that order, encoded as here.
+  EncodedSequences Subset(std::span<const std::uint32_t> keep) const;
+  std::size_t blocks() const { return blocks_; }
+  /// Words per row.
+  std::size_t stride() const { return stride_; }
+  DifferenceKernel kernel() const { return kernel_; }
+
+ private:
+  std::size_t count_ = 0;
+  std::size_t columns_ = 0;
+  std::size_t keptColumns_ = 0;
+  int planes_ = 1;
+  bool masked_ = false;
+  std::size_t blocks_ = 0;
+  std::size_t stride_ = 0;
+  DifferenceKernel kernel_ = nullptr;
+  std::vector<std::uint64_t> bits_;
+
+  EncodedSequences() = default;
+};
+
+/// The distance between rows a and b by a direct count, column by column,
+/// under `rule`: the reference for the encoded one.
+std::uint32_t DirectDistance(std::span<const std::string> rows, std::size_t a, std::size_t b,
+                             MissingRule rule);
+
+}  // namespace vek::network
