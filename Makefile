@@ -6,7 +6,7 @@
 #   make check   what CI runs: the format check, make test, then the suite
 #                again under AddressSanitizer and UndefinedBehaviorSanitizer, a
 #                short run of every fuzz target, and the static analysers
-#   make bench   the benchmarks, with the README's tables
+#   make bench   the benchmarks; writes their tables into bench/README.md
 # SETUP=: leaves the package check out (the build then takes what it finds).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

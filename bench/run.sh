@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, warnings as errors, in their own build
 # directory), runs them once (the process and file benchmarks repeat their
-# rounds three times and report the median) and prints a Markdown table for
-# the README on standard output; the build log goes to
+# rounds three times and report the median), prints their Markdown tables on
+# standard output and writes them into bench/README.md, each in place of the
+# table there with the same header row (bench/update_tables.py); the whole
+# output is kept in <build-dir>/bench_tables.md, the build log goes to
 # <build-dir>/bench_build.log and the benchmark's own report to standard error.
 #
 #   bench/run.sh [build-dir [benchmark options...]]
 #
 # build-dir defaults to <source>/build-bench; the options after it go to the
 # benchmark program (e.g. --benchmark_filter=WholeRun); cases left out show
-# as "not run". Works from any current directory; a relative build directory
-# is taken from the current one. All of it takes a minute or two, most of it
+# as "not run", and bench/README.md is left as it is. BENCH_README=FILE
+# writes the tables into FILE instead, BENCH_README=- into no file. Works
+# from any current directory; a relative build directory is taken from the
+# current one. All of it takes a minute or two, most of it
 # the exhaustive search of ten sequences; then, where the network analysis is
 # built, bench/network_run.sh adds its own table (about three minutes more)
 # and bench/estimates_run.sh the estimates' accuracy and the peak memory at
@@ -23,6 +27,14 @@ build_dir="${1:-${source_dir}/build-bench}"
 shift $(( $# > 0 ? 1 : 0 ))
 mkdir -p "${build_dir}"
 build_dir="$(cd "${build_dir}" && pwd)"
+
+readme="${BENCH_README:-${source_dir}/bench/README.md}"
+# Standard output goes on to the terminal and into the tables' file, which
+# bench/update_tables.py reads at the end.
+tables="${build_dir}/bench_tables.md"
+exec 3>&1
+exec > >(tee "${tables}" >&3)
+tee_pid=$!
 
 for tool in cmake python3; do
   if ! command -v "${tool}" >/dev/null 2>&1; then
@@ -349,5 +361,14 @@ if [[ "${PAGE:-1}" != 0 ]] && command -v chromium > /dev/null &&
   echo "The HTML page (\`vek network --format html\`):"
   echo
   bash "${source_dir}/bench/page_run.sh" || status=$?
+fi
+
+# The tables into bench/README.md, unless options chose some cases only.
+exec >&3 3>&-
+wait "${tee_pid}"
+if [[ $# -gt 0 ]]; then
+  echo "bench/run.sh: benchmark options given; ${readme} is left as it is" >&2
+elif [[ "${readme}" != - ]]; then
+  python3 "${source_dir}/bench/update_tables.py" "${readme}" < "${tables}" || status=1
 fi
 exit "${status}"

@@ -18,7 +18,7 @@ constexpr std::size_t kMembersShown = 10;
 constexpr std::size_t kGroupNumbersShown = 20;
 
 /// The estimated supports' relative error against the known ones, as
-/// bench/support_accuracy.cpp measures it (the README's table).
+/// bench/support_accuracy.cpp measures it (the estimates' table of bench/README.md).
 constexpr const char* kMeasuredMedianError = "0 to 0.8 %";
 constexpr const char* kMeasuredHighError = "0 to 3.3 %";
 

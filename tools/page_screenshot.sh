@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's picture of the HTML page: vek network --format html on a
+# The picture of the HTML page in doc/network.md: vek network --format html on a
 # bundled example, opened in headless chromium and saved as a PNG.
 #
 #   tools/page_screenshot.sh VEK [OUTPUT.png [INPUT [FRAGMENT]]]
