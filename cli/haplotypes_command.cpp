@@ -31,14 +31,12 @@ const char* const kPrefix = "vek haplotypes: ";
 
 bool ToStandardOutput(const std::string& path) { return path.empty() || path == "-"; }
 
-int RunHaplotypes(const HaplotypesSettings& settings, Streams& streams) {
+void RunHaplotypes(const HaplotypesSettings& settings, Streams& streams) {
   if (ToStandardOutput(settings.output) && settings.table == "-") {
-    streams.err << kPrefix << "the FASTA and the table cannot both go to standard output\n";
-    return kExitUsage;
+    throw LocatedError(Location{}, "the FASTA and the table cannot both go to standard output",
+                       Fault::kUsage);
   }
-  auto read = ReadSampleInput(settings.sample, kCommand, streams.err);
-  if (std::holds_alternative<int>(read)) return std::get<int>(read);
-  const SampleInput& input = std::get<SampleInput>(read);
+  const SampleInput input = ReadSampleInput(settings.sample, kCommand);
   if (!settings.quiet) {
     for (const std::string& note : input.notes) streams.err << kPrefix << note << "\n";
   }
@@ -67,19 +65,11 @@ int RunHaplotypes(const HaplotypesSettings& settings, Streams& streams) {
   } else if (!settings.table.empty()) {
     files.push_back({settings.table, std::move(tsv).str()});
   }
-  try {
-    if (!files.empty()) WriteOutputs(files, input.files, settings.force);
-  } catch (const OutputError& error) {
-    streams.err << kPrefix << error.what() << "\n";
-    return error.usage() ? kExitUsage : kExitBadInput;
-  }
+  if (!files.empty()) WriteOutputs(files, input.files, settings.force);
   if (!toStandardOutput.empty()) {
     streams.out << toStandardOutput;
     streams.out.flush();
-    if (!streams.out) {
-      streams.err << kPrefix << "cannot write to standard output\n";
-      return kExitBadInput;
-    }
+    if (!streams.out) throw OutputError("cannot write to standard output", false);
   }
   if (!settings.quiet && !ToStandardOutput(settings.output)) {
     std::uint64_t samples = 0;
@@ -88,7 +78,6 @@ int RunHaplotypes(const HaplotypesSettings& settings, Streams& streams) {
                 << " haplotype" << (table.haplotypes.size() == 1 ? "" : "s") << " of " << samples
                 << " sample" << (samples == 1 ? "" : "s") << ")\n";
   }
-  return kExitSuccess;
 }
 
 }  // namespace
@@ -112,7 +101,7 @@ Command AddHaplotypesCommand(CLI::App& vek) {
                   "members, a column per group) to this file, or - for standard output");
   app->add_flag("-f,--force", settings->force, "replace existing output files");
   app->add_flag("-q,--quiet", settings->quiet, "no notes, only errors");
-  return Command{app, [settings](Streams& streams) { return RunHaplotypes(*settings, streams); }};
+  return Command{app, [settings](Streams& streams) { RunHaplotypes(*settings, streams); }};
 }
 
 }  // namespace vek::cli

@@ -45,7 +45,7 @@ std::string DefaultOutput(const std::string& input) {
   return stem + ".chr";
 }
 
-int RunImport(const ImportSettings& settings, Streams& streams) {
+void RunImport(const ImportSettings& settings, Streams& streams) {
   std::string text;
   try {
     text = ReadInputFile(settings.input);
@@ -107,7 +107,6 @@ int RunImport(const ImportSettings& settings, Streams& streams) {
           << " is not from this import: every column was kept, so no sites file was written\n";
     }
   }
-  return kExitSuccess;
 }
 
 }  // namespace
@@ -149,7 +148,7 @@ Command AddImportCommand(CLI::App& vek) {
           " (" + std::to_string(kVek5.maxSeq) + ")");
   app->add_flag("-f,--force", settings->force, "replace existing output files");
   app->add_flag("-q,--quiet", settings->quiet, "no notes, only errors");
-  return Command{app, [settings](Streams& streams) { return RunImport(*settings, streams); }};
+  return Command{app, [settings](Streams& streams) { RunImport(*settings, streams); }};
 }
 
 }  // namespace vek::cli

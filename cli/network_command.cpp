@@ -314,79 +314,57 @@ std::string MethodMisuse(const NetworkSettings& settings) {
 
 /// Writes what `render` gives to -o or standard output; `wrote` gives the
 /// figures of the line on standard error.
-int WriteOutput(const NetworkSettings& settings, const std::vector<std::string>& inputs,
-                Streams& streams, network::Progress& progress,
-                const std::function<void(std::ostream&)>& render,
-                const std::function<std::string()>& wrote) {
+void WriteOutput(const NetworkSettings& settings, const std::vector<std::string>& inputs,
+                 Streams& streams, network::Progress& progress,
+                 const std::function<void(std::ostream&)>& render,
+                 const std::function<std::string()>& wrote) {
   std::ostream& err = streams.err;
   // A picture's time goes into the layout; the others' into the writing.
   const std::string_view stepName = NeedsGraphviz(settings) ? "drawing" : "writing";
-  try {
-    if (settings.output.empty() || settings.output == "-") {
-      InstallTerminationCleanup();  // a file-size limit is a failed write, not a signal
-      {
-        const network::ProgressStep step(progress, stepName, 0);
-        render(streams.out);
-        streams.out.flush();
-      }
-      if (!streams.out) {
-        err << kPrefix << "cannot write to standard output\n";
-        return kExitBadInput;
-      }
-    } else {
-      OutputSet output({settings.output}, inputs, settings.force);
-      {
-        const network::ProgressStep step(progress, stepName, 0);
-        render(output.Stream(0));
-        output.Commit();
-      }
-      if (!settings.quiet)
-        err << kPrefix << "wrote " << settings.output << " (" << wrote() << ")\n";
+  if (settings.output.empty() || settings.output == "-") {
+    InstallTerminationCleanup();  // a file-size limit is a failed write, not a signal
+    {
+      const network::ProgressStep step(progress, stepName, 0);
+      render(streams.out);
+      streams.out.flush();
     }
-  } catch (const OutputError& error) {
-    err << kPrefix << error.what() << "\n";
-    return error.usage() ? kExitUsage : kExitBadInput;
-  } catch (const std::runtime_error& error) {
-    err << kPrefix << error.what() << "\n";
-    return kExitBadInput;
+    if (!streams.out) throw OutputError("cannot write to standard output", false);
+  } else {
+    OutputSet output({settings.output}, inputs, settings.force);
+    {
+      const network::ProgressStep step(progress, stepName, 0);
+      render(output.Stream(0));
+      output.Commit();
+    }
+    if (!settings.quiet) err << kPrefix << "wrote " << settings.output << " (" << wrote() << ")\n";
   }
-  return kExitSuccess;
 }
 
-int RunInferred(const NetworkSettings& settings, const SampleInput& input,
-                const network::PictureGroups* groups, Streams& streams,
-                network::Progress& progress);
+void RunInferred(const NetworkSettings& settings, const SampleInput& input,
+                 const network::PictureGroups* groups, Streams& streams,
+                 network::Progress& progress);
 
 /// The colours --colors asks for: a file of that name when there is one,
 /// else a list. A list that is not one is bad usage, a file that is not
-/// one bad input: either way the message is written and the status given.
-std::variant<network::ColourChoice, int> ColourChoiceOf(const std::string& colors,
-                                                        std::ostream& err) {
+/// one bad input.
+network::ColourChoice ColourChoiceOf(const std::string& colors) {
   if (colors.empty()) return network::ColourChoice{};
   std::error_code error;
   if (!std::filesystem::exists(colors, error)) {
     try {
       return network::ParseColourList(colors);
     } catch (const network::ColourError& fault) {
-      err << kPrefix << fault.what() << " (and no file has that name)\n";
-      return kExitUsage;
+      throw network::ColourError(std::string(fault.what()) + " (and no file has that name)",
+                                 fault.fault());
     }
   }
-  // A file that cannot be read goes to vek's one catch ladder.
-  const std::string text = ReadSmallFile(colors);
-  try {
-    return network::ParseColourFile(text, colors);
-  } catch (const network::ColourError& fault) {
-    err << kPrefix << fault.what() << "\n";
-  }
-  return kExitBadInput;
+  return network::ParseColourFile(ReadSmallFile(colors), colors);
 }
 
-int RunNetwork(const NetworkSettings& settings, Streams& streams) {
+void RunNetwork(const NetworkSettings& settings, Streams& streams) {
   std::ostream& err = streams.err;
   if (const std::string misuse = MethodMisuse(settings); !misuse.empty()) {
-    err << kPrefix << misuse << "\n";
-    return kExitUsage;
+    throw LocatedError(Location{}, misuse, Fault::kUsage);
   }
   // In an MPI job the other processes share the tiles of the minimum
   // spanning network with process 0, which alone writes and shows progress;
@@ -394,27 +372,24 @@ int RunNetwork(const NetworkSettings& settings, Streams& streams) {
   const bool helper = streams.exchange != nullptr && streams.exchange->rank() != 0;
   if (helper && (settings.method.method != NetworkMethod::kMsn ||
                  settings.format == OutputFormat::kHaplotypes)) {
-    return kExitSuccess;
+    return;
   }
 #ifndef VEK_HAS_GRAPHVIZ
   if (NeedsGraphviz(settings)) {
-    err << kPrefix << "--format " << NameOf(settings.format, kOutputFormatNames)
-        << " needs Graphviz, and this vek was built without it (Debian: libgraphviz-dev); "
-           "text, json, tsv and newick do not need it\n";
-    return kExitUsage;
+    throw LocatedError(Location{},
+                       "--format " + std::string(NameOf(settings.format, kOutputFormatNames)) +
+                           " needs Graphviz, and this vek was built without it (Debian: "
+                           "libgraphviz-dev); text, json, tsv and newick do not need it",
+                       Fault::kUsage);
   }
 #endif
   // The list's faults are usage faults: found before the input is read.
-  auto colours = ColourChoiceOf(settings.groups.colors, err);
-  if (std::holds_alternative<int>(colours)) return std::get<int>(colours);
+  const network::ColourChoice colourChoice = ColourChoiceOf(settings.groups.colors);
   network::ProgressChoice progress(settings.quiet || helper);
   std::optional<network::ProgressStep> reading(std::in_place, progress.progress(), "reading", 0);
-  auto read = ReadSampleInput(settings.sample, "vek network", err);
+  SampleInput input = ReadSampleInput(settings.sample, "vek network");
   reading.reset();
-  if (std::holds_alternative<int>(read)) return std::get<int>(read);
-  SampleInput& input = std::get<SampleInput>(read);
   // A colour file by group sets the legend's order, unless --group-order does.
-  const auto& colourChoice = std::get<network::ColourChoice>(colours);
   if (settings.sample.groupOrder.empty() && !colourChoice.named.empty()) {
     std::vector<std::string> order;
     for (const auto& [group, colour] : colourChoice.named) {
@@ -433,29 +408,26 @@ int RunNetwork(const NetworkSettings& settings, Streams& streams) {
         groups::FindHaplotypes(input.sequences, settings.sample.missing, input.grouping);
     if (const std::string note = groups::MultipleFitNote(table); !settings.quiet && !note.empty())
       err << kPrefix << note << "\n";
-    return WriteOutput(
+    WriteOutput(
         settings, input.files, streams, progress.progress(),
         [&](std::ostream& out) { groups::WriteHaplotypeTsv(table, out); },
         [&] {
           return std::to_string(table.haplotypes.size()) + " haplotype" +
                  (table.haplotypes.size() == 1 ? "" : "s");
         });
+    return;
   }
   std::optional<network::PictureGroups> pictureGroups;
   if (!input.grouping.groups.empty()) {
-    try {
-      pictureGroups = network::PictureGroups{
-          input.grouping.groups, network::AssignColours(input.grouping.groups, colourChoice),
-          RowGroupShares(input)};
-    } catch (const network::ColourError& fault) {
-      err << kPrefix << fault.what() << "\n";
-      return kExitBadInput;
-    }
+    pictureGroups = network::PictureGroups{
+        input.grouping.groups, network::AssignColours(input.grouping.groups, colourChoice),
+        RowGroupShares(input)};
   }
 
   const network::PictureGroups* groups = pictureGroups ? &*pictureGroups : nullptr;
   if (settings.method.method != NetworkMethod::kMsn) {
-    return RunInferred(settings, input, groups, streams, progress.progress());
+    RunInferred(settings, input, groups, streams, progress.progress());
+    return;
   }
   network::AnalysisOptions options;
   options.rule = settings.sample.missing;
@@ -470,7 +442,7 @@ int RunNetwork(const NetworkSettings& settings, Streams& streams) {
   } catch (const LocatedError& error) {
     throw error.InFile(settings.sample.input);
   }
-  if (helper) return kExitSuccess;
+  if (helper) return;
   const network::MinimalNetwork& result = analysis.network;
 
   if (!settings.quiet) {
@@ -553,7 +525,7 @@ int RunNetwork(const NetworkSettings& settings, Streams& streams) {
       report.diversityJson = diversityJson;
     }
   }
-  return WriteOutput(
+  WriteOutput(
       settings, input.files, streams, progress.progress(),
       [&](std::ostream& out) { Render(report, settings, out); },
       [&] {
@@ -565,9 +537,9 @@ int RunNetwork(const NetworkSettings& settings, Streams& streams) {
 }
 
 /// --method mjn or tcs: the network with its inferred nodes.
-int RunInferred(const NetworkSettings& settings, const SampleInput& input,
-                const network::PictureGroups* groups, Streams& streams,
-                network::Progress& progress) {
+void RunInferred(const NetworkSettings& settings, const SampleInput& input,
+                 const network::PictureGroups* groups, Streams& streams,
+                 network::Progress& progress) {
   std::ostream& err = streams.err;
   const MethodChoice& choice = settings.method;
   network::InferredNetwork inferred;
@@ -598,10 +570,8 @@ int RunInferred(const NetworkSettings& settings, const SampleInput& input,
       options.rowSequences = rowSequences;
       inferred = network::StatisticalParsimony(input.sequences.rows, options);
     }
-  } catch (const network::MedianLimitError& error) {
-    throw LocatedError(Location{settings.sample.input, 0, 0, ""},
-                       std::string(error.what()) + ", its limit: --median-limit N raises it (" +
-                           "a smaller --epsilon needs fewer)");
+  } catch (const LocatedError& error) {
+    throw error.InFile(settings.sample.input);
   }
   if (!settings.quiet) {
     for (const std::string& note : input.notes) err << kPrefix << note << "\n";
@@ -620,7 +590,7 @@ int RunInferred(const NetworkSettings& settings, const SampleInput& input,
     }
   }
   const network::InferredReportInput report{input.sequences, inferred, groups};
-  return WriteOutput(
+  WriteOutput(
       settings, input.files, streams, progress,
       [&](std::ostream& out) {
         switch (settings.format) {
@@ -833,7 +803,7 @@ Command AddNetworkCommand(CLI::App& vek) {
       ->check(CLI::Range(1e-4, 0.5))
       ->type_name("E");
   app->add_flag("-q,--quiet", settings->quiet, "no progress and no notes, only errors");
-  return Command{app, [settings](Streams& streams) { return RunNetwork(*settings, streams); }};
+  return Command{app, [settings](Streams& streams) { RunNetwork(*settings, streams); }};
 }
 
 }  // namespace vek::cli

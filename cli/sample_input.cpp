@@ -104,25 +104,22 @@ std::vector<std::vector<network::GroupShare>> RowGroupShares(const SampleInput& 
   return rows;
 }
 
-std::variant<SampleInput, int> ReadSampleInput(const SampleChoices& choices,
-                                               const std::string& command, std::ostream& err) {
-  const std::string prefix = command + ": ";
+SampleInput ReadSampleInput(const SampleChoices& choices, const std::string& command) {
   const std::string& input = choices.input;
-  const auto alignmentOptionsGiven = [&] {
-    if (choices.alignment.AllDefault()) return false;
-    err << prefix
-        << "--reference, --reference-gaps, --ambiguous and --input-format apply to alignments; "
-        << Quoted(input) << " is a sequence file, read as the programs read it\n";
-    return true;
+  const auto refuseAlignmentOptions = [&] {
+    if (choices.alignment.AllDefault()) return;
+    throw LocatedError(Location{},
+                       "--reference, --reference-gaps, --ambiguous and --input-format apply to "
+                       "alignments; " +
+                           Quoted(input) + " is a sequence file, read as the programs read it",
+                       Fault::kUsage);
   };
-  if (HasSequenceFileExtension(input) && alignmentOptionsGiven()) return kExitUsage;
+  if (HasSequenceFileExtension(input)) refuseAlignmentOptions();
   SampleInput sample;
-  // A file that cannot be read goes to vek's one catch ladder.
   std::string bytes = ReadInputFile(input);
   const bool chr = IsSequenceFile(input, choices.alignment, bytes);
-  if (chr && !HasSequenceFileExtension(input) && alignmentOptionsGiven()) return kExitUsage;
-  // Faults of the sequences go to vek's one catch ladder. The bytes go once
-  // read, but for a NEXUS file's TRAITS block below.
+  if (chr) refuseAlignmentOptions();
+  // The bytes go once read, but for a NEXUS file's TRAITS block below.
   LoadedSequences loaded =
       LoadSequences(input, choices.alignment, choices.missing, command, bytes, chr);
   sample.sequences = std::move(loaded.sequences);
@@ -137,31 +134,27 @@ std::variant<SampleInput, int> ReadSampleInput(const SampleChoices& choices,
   }
   sample.files.push_back(input);
   if (chr) sample.files.push_back(network::NamesPathFor(input));
-  try {
-    std::optional<groups::TraitTable> table;
-    if (!choices.traits.empty()) {
-      table = groups::ReadTraitsTable(ReadSmallFile(choices.traits), choices.traits, choices.trait);
-      sample.files.push_back(choices.traits);
-    } else if (loaded.format == "nexus") {
-      table = groups::FindTraitsBlock(bytes, input);
+  std::optional<groups::TraitTable> table;
+  if (!choices.traits.empty()) {
+    table = groups::ReadTraitsTable(ReadSmallFile(choices.traits), choices.traits, choices.trait);
+    sample.files.push_back(choices.traits);
+  } else if (loaded.format == "nexus") {
+    table = groups::FindTraitsBlock(bytes, input);
+  }
+  if (table) {
+    sample.grouping = groups::InGroupOrder(groups::AssignGroups(*table, sample.sequences.names),
+                                           choices.groupOrder, "--group-order");
+    sample.notes.insert(sample.notes.end(), table->notes.begin(), table->notes.end());
+    sample.notes.insert(sample.notes.end(), sample.grouping.notes.begin(),
+                        sample.grouping.notes.end());
+  } else {
+    if (!choices.groupOrder.empty()) {
+      throw LocatedError(Location{},
+                         "--group-order orders groups, and " + Quoted(input) +
+                             " has none: give them with --traits or a NEXUS TRAITS block",
+                         Fault::kUsage);
     }
-    if (table) {
-      sample.grouping = groups::InGroupOrder(groups::AssignGroups(*table, sample.sequences.names),
-                                             choices.groupOrder, "--group-order");
-      sample.notes.insert(sample.notes.end(), table->notes.begin(), table->notes.end());
-      sample.notes.insert(sample.notes.end(), sample.grouping.notes.begin(),
-                          sample.grouping.notes.end());
-    } else {
-      if (!choices.groupOrder.empty()) {
-        err << prefix << "--group-order orders groups, and " << Quoted(input)
-            << " has none: give them with --traits or a NEXUS TRAITS block\n";
-        return kExitUsage;
-      }
-      sample.grouping = groups::Ungrouped(sample.sequences.names);
-    }
-  } catch (const groups::TraitsError& error) {
-    err << prefix << error.what() << "\n";
-    return kExitBadInput;
+    sample.grouping = groups::Ungrouped(sample.sequences.names);
   }
   return sample;
 }

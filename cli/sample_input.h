@@ -69,10 +69,10 @@ struct SampleInput {
 /// its members: row k's entry sums the counts of row k's members.
 std::vector<std::vector<network::GroupShare>> RowGroupShares(const SampleInput& sample);
 
-/// Reads the sequences and their groups for `command` ("vek stats"); on
-/// failure writes the message, after "COMMAND: ", to `err` and returns the
-/// exit status.
-std::variant<SampleInput, int> ReadSampleInput(const SampleChoices& choices,
-                                               const std::string& command, std::ostream& err);
+/// Reads the sequences and their groups for `command` ("vek stats", named
+/// in the import policy's messages). Throws LocatedError: the input's
+/// faults, and as usage faults the alignment options given for a sequence
+/// file and --group-order without groups.
+SampleInput ReadSampleInput(const SampleChoices& choices, const std::string& command);
 
 }  // namespace vek::cli

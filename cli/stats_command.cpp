@@ -67,25 +67,18 @@ void WriteMain(const statistics::Statistics& s, StatsFormat format, std::ostream
   }
 }
 
-int RunStats(const StatsSettings& settings, Streams& streams) {
+void RunStats(const StatsSettings& settings, Streams& streams) {
   const bool toStandardOutput = settings.output.empty() || settings.output == "-";
   if (settings.mismatch == "-" && toStandardOutput) {
-    streams.err << kPrefix << "--mismatch - and the figures cannot both go to standard output\n";
-    return kExitUsage;
+    throw LocatedError(Location{}, "--mismatch - and the figures cannot both go to standard output",
+                       Fault::kUsage);
   }
-  auto read = ReadSampleInput(settings.sample, kCommand, streams.err);
-  if (std::holds_alternative<int>(read)) return std::get<int>(read);
-  const SampleInput& input = std::get<SampleInput>(read);
+  const SampleInput input = ReadSampleInput(settings.sample, kCommand);
   std::optional<groups::Grouping> regions;
   if (!settings.region.empty()) {
-    try {
-      const groups::TraitTable table = groups::ReadTraitsTable(
-          ReadSmallFile(settings.sample.traits), settings.sample.traits, settings.region);
-      regions = groups::AssignGroups(table, input.sequences.names);
-    } catch (const groups::TraitsError& error) {
-      streams.err << kPrefix << error.what() << "\n";
-      return kExitBadInput;
-    }
+    const groups::TraitTable table = groups::ReadTraitsTable(
+        ReadSmallFile(settings.sample.traits), settings.sample.traits, settings.region);
+    regions = groups::AssignGroups(table, input.sequences.names);
   }
   if (!settings.quiet) {
     for (const std::string& note : input.notes) streams.err << kPrefix << note << "\n";
@@ -95,8 +88,7 @@ int RunStats(const StatsSettings& settings, Streams& streams) {
     figures = statistics::ComputeStatistics(input.sequences, settings.sample.missing,
                                             input.grouping, regions, settings.statistics);
   } catch (const statistics::RegionError& error) {
-    streams.err << kPrefix << settings.sample.traits << ": " << error.what() << "\n";
-    return kExitBadInput;
+    throw error.InFile(settings.sample.traits);
   }
   figures.incompleteColumns = input.incompleteColumns;
   if (!settings.quiet) {
@@ -105,30 +97,21 @@ int RunStats(const StatsSettings& settings, Streams& streams) {
   std::vector<std::string> paths;
   if (!toStandardOutput) paths.push_back(settings.output);
   if (!settings.mismatch.empty() && settings.mismatch != "-") paths.push_back(settings.mismatch);
-  try {
-    OutputSet outputs(paths, input.files, settings.force);
-    std::size_t next = 0;
-    if (toStandardOutput) {
-      WriteMain(figures, settings.format, streams.out);
-    } else {
-      WriteMain(figures, settings.format, outputs.Stream(next++));
-    }
-    if (settings.mismatch == "-") {
-      statistics::WriteMismatchTsv(figures, streams.out);
-    } else if (!settings.mismatch.empty()) {
-      statistics::WriteMismatchTsv(figures, outputs.Stream(next++));
-    }
-    outputs.Commit();
-  } catch (const OutputError& error) {
-    streams.err << kPrefix << error.what() << "\n";
-    return error.usage() ? kExitUsage : kExitBadInput;
+  OutputSet outputs(paths, input.files, settings.force);
+  std::size_t next = 0;
+  if (toStandardOutput) {
+    WriteMain(figures, settings.format, streams.out);
+  } else {
+    WriteMain(figures, settings.format, outputs.Stream(next++));
   }
+  if (settings.mismatch == "-") {
+    statistics::WriteMismatchTsv(figures, streams.out);
+  } else if (!settings.mismatch.empty()) {
+    statistics::WriteMismatchTsv(figures, outputs.Stream(next++));
+  }
+  outputs.Commit();
   streams.out.flush();
-  if (!streams.out) {
-    streams.err << kPrefix << "cannot write to standard output\n";
-    return kExitBadInput;
-  }
-  return kExitSuccess;
+  if (!streams.out) throw OutputError("cannot write to standard output", false);
 }
 
 }  // namespace
@@ -194,7 +177,7 @@ Command AddStatsCommand(CLI::App& vek) {
       ->check(CLI::Range(0, 4096));
   app->add_flag("-f,--force", settings->force, "replace an existing output file");
   app->add_flag("-q,--quiet", settings->quiet, "no notes, only errors");
-  return Command{app, [settings](Streams& streams) { return RunStats(*settings, streams); }};
+  return Command{app, [settings](Streams& streams) { RunStats(*settings, streams); }};
 }
 
 }  // namespace vek::cli
