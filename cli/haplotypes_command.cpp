@@ -6,9 +6,10 @@
 
 #include "cli/choice_option.h"
 #include "cli/output_files.h"
-#include "cli/sample_input.h"
+#include "cli/sample_options.h"
 #include "groups/haplotype_report.h"
 #include "groups/haplotypes.h"
+#include "samples/sample_input.h"
 
 namespace vek::cli {
 
@@ -18,7 +19,7 @@ namespace {
 enum class HaplotypesFormat { kFasta, kNexus };
 
 struct HaplotypesSettings {
-  SampleChoices sample;
+  samples::SampleChoices sample;
   HaplotypesFormat format = HaplotypesFormat::kFasta;
   std::string output;
   std::string table;
@@ -36,7 +37,7 @@ void RunHaplotypes(const HaplotypesSettings& settings, Streams& streams) {
     throw LocatedError(Location{}, "the FASTA and the table cannot both go to standard output",
                        Fault::kUsage);
   }
-  const SampleInput input = ReadSampleInput(settings.sample, kCommand);
+  const samples::SampleInput input = samples::ReadSampleInput(settings.sample, kCommand);
   if (!settings.quiet) {
     for (const std::string& note : input.notes) streams.err << kPrefix << note << "\n";
   }

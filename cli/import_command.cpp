@@ -27,7 +27,7 @@ struct ImportSettings {
   std::string output;
   std::string namesFile;
   std::string sitesFile;
-  AlignmentChoices alignment;
+  samples::AlignmentChoices alignment;
   alignment::Sites sites = alignment::Sites::kAll;
   alignment::MissingColumns missing = alignment::MissingColumns::kKeep;
   /// The program written for: its limits on sequences and positions.
@@ -57,7 +57,7 @@ void RunImport(const ImportSettings& settings, Streams& streams) {
   }
 
   alignment::ImportOptions options =
-      ImportOptionsFor(settings.alignment, alignment::Identical::kRefuse);
+      samples::ImportOptionsFor(settings.alignment, alignment::Identical::kRefuse);
   options.sites = settings.sites;
   options.missing = settings.missing;
   options.maxSequences = settings.target->maxSeq;

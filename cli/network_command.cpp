@@ -24,8 +24,7 @@
 #include "cli/alignment_options.h"
 #include "cli/choice_option.h"
 #include "cli/output_files.h"
-#include "cli/sample_input.h"
-#include "cli/sequence_input.h"
+#include "cli/sample_options.h"
 #include "groups/diversity.h"
 #include "groups/diversity_report.h"
 #include "groups/haplotype_report.h"
@@ -38,6 +37,7 @@
 #include "network/spanning/block_count.h"
 #include "network/spanning/network_analysis.h"
 #include "network_reports/picture_options.h"
+#include "samples/sample_input.h"
 #ifdef VEK_HAS_GRAPHVIZ
 #include "network_reports/dot_report.h"
 #include "network_reports/html_report_layout.h"
@@ -137,7 +137,7 @@ struct GroupPicture {
 
 struct NetworkSettings {
   /// INPUT, --missing, --traits, --trait and the alignment options.
-  SampleChoices sample;
+  samples::SampleChoices sample;
   std::string output;
   OutputFormat format = OutputFormat::kText;
   /// --trees: a count, kAllTrees for all; not given: the format's default.
@@ -340,7 +340,7 @@ void WriteOutput(const NetworkSettings& settings, const std::vector<std::string>
   }
 }
 
-void RunInferred(const NetworkSettings& settings, const SampleInput& input,
+void RunInferred(const NetworkSettings& settings, const samples::SampleInput& input,
                  const network::PictureGroups* groups, Streams& streams,
                  network::Progress& progress);
 
@@ -387,7 +387,7 @@ void RunNetwork(const NetworkSettings& settings, Streams& streams) {
   const network::ColourChoice colourChoice = ColourChoiceOf(settings.groups.colors);
   network::ProgressChoice progress(settings.quiet || helper);
   std::optional<network::ProgressStep> reading(std::in_place, progress.progress(), "reading", 0);
-  SampleInput input = ReadSampleInput(settings.sample, "vek network");
+  samples::SampleInput input = samples::ReadSampleInput(settings.sample, "vek network");
   reading.reset();
   // A colour file by group sets the legend's order, unless --group-order does.
   if (settings.sample.groupOrder.empty() && !colourChoice.named.empty()) {
@@ -421,7 +421,7 @@ void RunNetwork(const NetworkSettings& settings, Streams& streams) {
   if (!input.grouping.groups.empty()) {
     pictureGroups = network::PictureGroups{
         input.grouping.groups, network::AssignColours(input.grouping.groups, colourChoice),
-        RowGroupShares(input)};
+        samples::RowGroupShares(input)};
   }
 
   const network::PictureGroups* groups = pictureGroups ? &*pictureGroups : nullptr;
@@ -537,7 +537,7 @@ void RunNetwork(const NetworkSettings& settings, Streams& streams) {
 }
 
 /// --method mjn or tcs: the network with its inferred nodes.
-void RunInferred(const NetworkSettings& settings, const SampleInput& input,
+void RunInferred(const NetworkSettings& settings, const samples::SampleInput& input,
                  const network::PictureGroups* groups, Streams& streams,
                  network::Progress& progress) {
   std::ostream& err = streams.err;
@@ -649,8 +649,8 @@ CLI::Validator NumberFrom(double low, double high) {
 }
 
 /// The picture's options: one block, typed.
-void AddPictureOptions(CLI::App& app, network::PictureOptions& picture, SampleChoices& sample,
-                       GroupPicture& groups) {
+void AddPictureOptions(CLI::App& app, network::PictureOptions& picture,
+                       samples::SampleChoices& sample, GroupPicture& groups) {
   using network::LinkLines;
   using network::NodeLabels;
   const std::string group = "Picture (dot, svg, png, pdf)";

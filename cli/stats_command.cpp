@@ -11,9 +11,9 @@
 #include "base/whole_file.h"
 #include "cli/choice_option.h"
 #include "cli/output_files.h"
-#include "cli/sample_input.h"
-#include "cli/sequence_input.h"
+#include "cli/sample_options.h"
 #include "groups/traits_table.h"
+#include "samples/sample_input.h"
 #include "statistics/mismatch_plot.h"
 #include "statistics/population_statistics.h"
 #include "statistics/statistics_report.h"
@@ -25,7 +25,7 @@ namespace {
 enum class StatsFormat { kText, kJson, kTsv, kSvg, kPng, kPdf };
 
 struct StatsSettings {
-  SampleChoices sample;
+  samples::SampleChoices sample;
   std::string output;
   std::string mismatch;  ///< the mismatch table's file; empty: none
   std::string region;    ///< the region column of --traits; empty: none
@@ -73,7 +73,7 @@ void RunStats(const StatsSettings& settings, Streams& streams) {
     throw LocatedError(Location{}, "--mismatch - and the figures cannot both go to standard output",
                        Fault::kUsage);
   }
-  const SampleInput input = ReadSampleInput(settings.sample, kCommand);
+  const samples::SampleInput input = samples::ReadSampleInput(settings.sample, kCommand);
   std::optional<groups::Grouping> regions;
   if (!settings.region.empty()) {
     const groups::TraitTable table = groups::ReadTraitsTable(

@@ -1,46 +1,20 @@
-#include "cli/sample_input.h"
+#include "samples/sample_input.h"
 
 #include <array>
 #include <cstdio>
 #include <optional>
 
 #include "base/beside_path.h"
+#include "base/located_error.h"
 #include "base/text.h"
 #include "base/whole_file.h"
-#include "cli/choice_option.h"
-#include "cli/command.h"
-#include "cli/sequence_input.h"
 #include "groups/nexus_traits.h"
 #include "groups/traits_table.h"
 #include "network/input/chr_reader.h"
+#include "samples/sequence_input.h"
 #include "sequences/reference_rule.h"
 
-namespace vek::cli {
-
-void AddSampleOptions(CLI::App& app, SampleChoices& choices) {
-  app.add_option("INPUT", choices.input,
-                 "an alignment (FASTA, PHYLIP, NEXUS), brought in as vek network brings it in, "
-                 "or a sequence file (a name ending in .chr, or any file that begins no "
-                 "alignment; names from the .names file beside it)")
-      ->required();
-  AddMissingOption(app, choices.missing);
-  AddTraitsOptions(app, choices);
-  AddAlignmentOptions(app, choices.alignment, "--input-format",
-                      "merge each group of identical sequences into one row, as vek import does "
-                      "(the figures still count every member)");
-}
-
-void AddMissingOption(CLI::App& app, network::MissingRule& rule) {
-  AddChoiceOption(app, "--missing", rule,
-                  {{"reference", network::MissingRule::kReference},
-                   {"pairwise", network::MissingRule::kPairwise},
-                   {"complete", network::MissingRule::kComplete}},
-                  "reference (default): a '-' or 'N' outside the reference stands for the "
-                  "reference's base; pairwise: leave out, for each pair, the positions where "
-                  "either has a gap, N, ? or an ambiguity code (--collapse then merges only "
-                  "sequences that differ nowhere both hold a base); complete: keep only the "
-                  "columns where every sequence holds a base");
-}
+namespace vek::samples {
 
 std::string FilledByReferenceNote(const network::SequenceSet& sequences) {
   const std::size_t columns = ComparedColumns(sequences.rows);
@@ -56,31 +30,6 @@ std::string FilledByReferenceNote(const network::SequenceSet& sequences) {
          ") are gaps or N that stand for the reference's base; --missing complete (only the "
          "columns where every sequence holds a base) or --missing pairwise (each pair over the "
          "columns where both hold one) leaves them out instead";
-}
-
-void AddTraitsOptions(CLI::App& app, SampleChoices& choices, const std::string& group) {
-  CLI::Option* traits = app.add_option("--traits", choices.traits,
-                                       "a table of the samples' groups: a header, the sample names "
-                                       "in the first column and one "
-                                       "or more group columns, TSV or CSV (default: the "
-                                       "alignment's NEXUS TRAITS block, if any)")
-                            ->option_text("FILE");
-  CLI::Option* trait =
-      app.add_option("--trait", choices.trait, "the group column of --traits (default: the first)")
-          ->option_text("COLUMN")
-          ->needs(traits);
-  CLI::Option* order =
-      app.add_option("--group-order", choices.groupOrder,
-                     "the groups' order in legends, tables and figures: these groups first, the "
-                     "others after them in their own order (default: as the table gives them; in "
-                     "vek network the order of a GROUP<TAB>COLOUR colour file)")
-          ->delimiter(',')
-          ->option_text("G1,G2,...");
-  if (!group.empty()) {
-    traits->group(group);
-    trait->group(group);
-    order->group(group);
-  }
 }
 
 std::vector<std::vector<network::GroupShare>> RowGroupShares(const SampleInput& sample) {
@@ -159,4 +108,4 @@ SampleInput ReadSampleInput(const SampleChoices& choices, const std::string& com
   return sample;
 }
 
-}  // namespace vek::cli
+}  // namespace vek::samples
