@@ -53,21 +53,36 @@ std::vector<std::vector<network::GroupShare>> RowGroupShares(const SampleInput& 
   return rows;
 }
 
+namespace {
+
+/// The misuse of the alignment options for `choices`' input read as a
+/// sequence file; empty when none is given.
+std::string AlignmentOptionsMisuse(const SampleChoices& choices) {
+  if (choices.alignment.AllDefault()) return "";
+  return "--reference, --reference-gaps, --ambiguous and --input-format apply to alignments; " +
+         Quoted(choices.input) + " is a sequence file, read as the programs read it";
+}
+
+}  // namespace
+
+std::vector<std::string> SampleMisuses(const SampleChoices& choices) {
+  std::vector<std::string> misuses;
+  if (HasSequenceFileExtension(choices.input)) {
+    if (std::string misuse = AlignmentOptionsMisuse(choices); !misuse.empty()) {
+      misuses.push_back(std::move(misuse));
+    }
+  }
+  return misuses;
+}
+
 SampleInput ReadSampleInput(const SampleChoices& choices, const std::string& command) {
   const std::string& input = choices.input;
-  const auto refuseAlignmentOptions = [&] {
-    if (choices.alignment.AllDefault()) return;
-    throw LocatedError(Location{},
-                       "--reference, --reference-gaps, --ambiguous and --input-format apply to "
-                       "alignments; " +
-                           Quoted(input) + " is a sequence file, read as the programs read it",
-                       Fault::kUsage);
-  };
-  if (HasSequenceFileExtension(input)) refuseAlignmentOptions();
   SampleInput sample;
   std::string bytes = ReadInputFile(input);
   const bool chr = IsSequenceFile(input, choices.alignment, bytes);
-  if (chr) refuseAlignmentOptions();
+  if (std::string misuse = AlignmentOptionsMisuse(choices); chr && !misuse.empty()) {
+    throw LocatedError(Location{}, misuse, Fault::kUsage);
+  }
   // The bytes go once read, but for a NEXUS file's TRAITS block below.
   LoadedSequences loaded =
       LoadSequences(input, choices.alignment, choices.missing, command, bytes, chr);

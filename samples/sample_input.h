@@ -54,10 +54,15 @@ struct SampleInput {
 /// its members: row k's entry sums the counts of row k's members.
 std::vector<std::vector<network::GroupShare>> RowGroupShares(const SampleInput& sample);
 
+/// The misuses of `choices` that show before the input is read: the
+/// alignment options given for an input whose name makes it a sequence file.
+std::vector<std::string> SampleMisuses(const SampleChoices& choices);
+
 /// Reads the sequences and their groups for `command` ("vek stats", named
-/// in the import policy's messages). Throws LocatedError: the input's
-/// faults, and as usage faults the alignment options given for a sequence
-/// file and --group-order without groups.
+/// in the import policy's messages), once SampleMisuses has found nothing.
+/// Throws LocatedError: the input's faults, and as usage faults the
+/// alignment options given for a sequence file and --group-order without
+/// groups.
 SampleInput ReadSampleInput(const SampleChoices& choices, const std::string& command);
 
 }  // namespace vek::samples
