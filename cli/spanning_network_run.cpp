@@ -9,7 +9,6 @@
 #include "cli/network_run.h"
 #include "groups/diversity.h"
 #include "groups/diversity_report.h"
-#include "network/spanning/block_count.h"
 #include "network/spanning/network_analysis.h"
 #include "network_reports/report_input.h"
 #include "network_reports/text_report.h"

@@ -91,7 +91,8 @@ LoadedSequences LoadSequences(const std::string& input, const AlignmentChoices& 
       throw LocatedError(error.where(),
                          std::string(error.what()) +
                              " (read as a sequence file: it begins no FASTA, NEXUS or PHYLIP "
-                             "alignment)");
+                             "alignment)",
+                         error.fault());
     }
     if (std::string note = network::UnequalLengthsNote(loaded.sequences.rows); !note.empty()) {
       loaded.notes.push_back(std::move(note));
