@@ -15,7 +15,7 @@ LocatedError::LocatedError(Location where, const std::string& message, Fault fau
 
 LocatedError LocatedError::InFile(const std::string& file) const {
   LocatedError placed = *this;
-  if (placed.where_.file.empty()) placed.where_.file = file;
+  if (placed.where_.file.empty() && placed.fault_ != Fault::kFailure) placed.where_.file = file;
   return placed;
 }
 

@@ -19,12 +19,13 @@ struct Location {
 };
 
 /// Whose fault it is: the input's (exit 1), the command line's (exit 2), as
-/// for a reference name that no sequence has, or the memory's (exit 3), as
-/// for an input larger than the memory can hold.
-enum class Fault { kInput, kUsage, kMemory };
+/// for a reference name that no sequence has, the memory's (exit 3), as for
+/// an input larger than the memory can hold, or none of these (exit 4), as
+/// for a library that fails to draw what it was given.
+enum class Fault { kInput, kUsage, kMemory, kFailure };
 
-/// Thrown for bad input; what() is the message alone, Described() gives the
-/// whole line.
+/// Thrown for every fault a run reports; what() is the message alone,
+/// Described() gives the whole line.
 class LocatedError : public std::runtime_error {
  public:
   /// A fault at a line and column of a text whose file the reader does not
@@ -40,7 +41,8 @@ class LocatedError : public std::runtime_error {
   const std::string& sequence() const { return where_.sequence; }
   Fault fault() const { return fault_; }
 
-  /// The same fault, placed in `file` when it names no file yet.
+  /// The same fault, placed in `file` when it names no file yet; a
+  /// Fault::kFailure stays in none, since no file is at fault.
   LocatedError InFile(const std::string& file) const;
 
  private:

@@ -49,6 +49,11 @@ TEST(LocatedError, InFileNamesAFileOnlyWhereNoneIsNamed) {
   EXPECT_EQ(kept.file(), "in.names");
   // The fault's kind survives the copy.
   EXPECT_EQ(kept.fault(), Fault::kUsage);
+
+  // A failure of the program's own is in no file, wherever it is caught.
+  const LocatedError failure(Location{}, "Graphviz: layout failed", Fault::kFailure);
+  EXPECT_EQ(Described(failure.InFile("in.fasta")), "Graphviz: layout failed");
+  EXPECT_EQ(failure.InFile("in.fasta").fault(), Fault::kFailure);
 }
 
 }  // namespace

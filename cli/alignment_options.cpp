@@ -7,15 +7,8 @@
 
 namespace vek::cli {
 
-bool AlignmentChoices::AllDefault() const {
-  const AlignmentChoices defaults;
-  return format == defaults.format && reference == defaults.reference &&
-         referenceGaps == defaults.referenceGaps && ambiguous == defaults.ambiguous &&
-         name == defaults.name;
-}
-
-void AddAlignmentOptions(CLI::App& app, AlignmentChoices& choices, const std::string& formatNames,
-                         const std::string& collapseText) {
+void AddAlignmentOptions(CLI::App& app, samples::AlignmentChoices& choices,
+                         const std::string& formatNames, const std::string& collapseText) {
   Choices<alignment::Format> formats;
   for (const alignment::Format& format : alignment::Formats()) {
     formats.push_back({alignment::FormatName(format), format});
@@ -42,16 +35,6 @@ void AddAlignmentOptions(CLI::App& app, AlignmentChoices& choices, const std::st
       "the part of each name to keep: whole (default) or first-word, up to the first "
       "blank");
   app.add_flag("--collapse", choices.collapse, collapseText);
-}
-
-alignment::ImportOptions ImportOptionsFor(const AlignmentChoices& choices,
-                                          alignment::Identical withoutCollapse) {
-  alignment::ImportOptions options;
-  options.reference = choices.reference;
-  options.referenceGaps = choices.referenceGaps;
-  options.ambiguous = choices.ambiguous;
-  options.identical = choices.collapse ? alignment::Identical::kMerge : withoutCollapse;
-  return options;
 }
 
 }  // namespace vek::cli

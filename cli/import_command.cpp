@@ -17,23 +17,26 @@
 #include "cli/alignment_options.h"
 #include "cli/choice_option.h"
 #include "cli/output_files.h"
+#include "cli/output_options.h"
 
 namespace vek::cli {
 
 namespace {
 
-struct ImportSettings {
+/// vek import's options, as the command line fills them. None is misused
+/// in a way the parser does not see: a name given for two outputs is
+/// refused by the outputs themselves.
+struct ImportChoices {
   std::string input;
-  std::string output;
+  /// -o (empty: the alignment's name with .chr), -f and -q.
+  OutputChoices output;
   std::string namesFile;
   std::string sitesFile;
-  AlignmentChoices alignment;
+  samples::AlignmentChoices alignment;
   alignment::Sites sites = alignment::Sites::kAll;
   alignment::MissingColumns missing = alignment::MissingColumns::kKeep;
   /// The program written for: its limits on sequences and positions.
   const BuildProfile* target = &kVek6Win;
-  bool force = false;
-  bool quiet = false;
 };
 
 /// The input's name without its extension, in the input's directory.
@@ -45,111 +48,110 @@ std::string DefaultOutput(const std::string& input) {
   return stem + ".chr";
 }
 
-int RunImport(const ImportSettings& settings, Streams& streams) {
+void RunImport(const ImportChoices& choices, Streams& streams) {
   std::string text;
   try {
-    text = ReadInputFile(settings.input);
+    text = ReadInputFile(choices.input);
   } catch (const FileReadError& error) {
     // Import words it with the name first, whatever failed; through vek's
     // one catch ladder.
-    throw LocatedError(Location{}, "cannot read " + Quoted(settings.input) + ": " + error.reason(),
+    throw LocatedError(Location{}, "cannot read " + Quoted(choices.input) + ": " + error.reason(),
                        error.fault());
   }
 
   alignment::ImportOptions options =
-      ImportOptionsFor(settings.alignment, alignment::Identical::kRefuse);
-  options.sites = settings.sites;
-  options.missing = settings.missing;
-  options.maxSequences = settings.target->maxSeq;
-  options.maxColumns = settings.target->maxLen;
-  options.target = settings.target->programName;
+      samples::ImportOptionsFor(choices.alignment, alignment::Identical::kRefuse);
+  options.sites = choices.sites;
+  options.missing = choices.missing;
+  options.maxSequences = choices.target->maxSeq;
+  options.maxColumns = choices.target->maxLen;
+  options.target = choices.target->programName;
 
   alignment::Alignment read;
   alignment::ImportResult result;
   try {
-    read = alignment::ReadAlignment(text, settings.alignment.format, settings.alignment.name);
+    read = alignment::ReadAlignment(text, choices.alignment.format, choices.alignment.name);
     result = alignment::ImportAlignment(read, options);
   } catch (const LocatedError& error) {
-    throw error.InFile(settings.input);
+    throw error.InFile(choices.input);
   }
 
   const std::string chrPath =
-      settings.output.empty() ? DefaultOutput(settings.input) : settings.output;
+      choices.output.output.empty() ? DefaultOutput(choices.input) : choices.output.output;
   const std::string namesPath =
-      settings.namesFile.empty() ? BesidePath(chrPath, ".names") : settings.namesFile;
+      choices.namesFile.empty() ? BesidePath(chrPath, ".names") : choices.namesFile;
   const std::string sitesPath =
-      settings.sitesFile.empty() ? BesidePath(chrPath, ".sites") : settings.sitesFile;
+      choices.sitesFile.empty() ? BesidePath(chrPath, ".sites") : choices.sitesFile;
   std::vector<std::string> outputs{chrPath, namesPath};
   if (result.sitesChanged) outputs.push_back(sitesPath);
-  OutputSet set(outputs, {settings.input}, settings.force);
+  OutputSet set(outputs, {choices.input}, choices.output.force);
   alignment::WriteSequenceFile(result, set.Stream(0));
   alignment::WriteNamesFile(result, set.Stream(1));
   if (result.sitesChanged) alignment::WriteSitesFile(result, set.Stream(2));
   set.Commit();
 
-  if (!settings.quiet) {
+  if (!choices.output.quiet) {
     const std::string prefix = "vek import: ";
     std::ostream& err = streams.err;
     for (const std::string& warning : read.warnings) {
-      err << prefix << settings.input << ": " << warning << "\n";
+      err << prefix << choices.input << ": " << warning << "\n";
     }
     for (const std::string& note : result.notes) {
-      err << prefix << settings.input << ": " << note << "\n";
+      err << prefix << choices.input << ": " << note << "\n";
     }
     err << prefix << "wrote " << chrPath << " (" << result.rows.size() << " sequences, "
         << result.rows.front().size() << " columns, read as " << read.format << "), " << namesPath;
     if (result.sitesChanged) err << ", " << sitesPath << " (original positions)";
     err << "\n";
     struct stat status {};
-    if (!result.sitesChanged && settings.sitesFile.empty() &&
+    if (!result.sitesChanged && choices.sitesFile.empty() &&
         ::stat(sitesPath.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
       err << prefix << "note: " << sitesPath
           << " is not from this import: every column was kept, so no sites file was written\n";
     }
   }
-  return kExitSuccess;
 }
 
 }  // namespace
 
 Command AddImportCommand(CLI::App& vek) {
-  auto settings = std::make_shared<ImportSettings>();
+  auto choices = std::make_shared<ImportChoices>();
   CLI::App* app = vek.add_subcommand(
       "import",
       "Write the sequence file the programs read (OUT.chr: one sequence per line, CR LF, the "
       "reference first) and the names beside it (OUT.names), from a FASTA, PHYLIP, NEXUS, "
       "CLUSTAL, Stockholm or MSF alignment.");
   app->footer("");
-  app->add_option("ALIGNMENT", settings->input, "the alignment file")->required();
-  app->add_option("-o,--output", settings->output,
+  app->add_option("ALIGNMENT", choices->input, "the alignment file")->required();
+  AddOutputOption(*app, choices->output,
                   "the sequence file to write (default: the alignment's name with .chr in place "
                   "of its extension); OUT.names and OUT.sites go beside it");
-  app->add_option("--names-file", settings->namesFile,
+  app->add_option("--names-file", choices->namesFile,
                   "the names file to write (default: OUT.names)");
-  app->add_option("--sites-file", settings->sitesFile,
+  app->add_option("--sites-file", choices->sitesFile,
                   "the sites file to write, when columns are left out (default: OUT.sites)");
-  AddAlignmentOptions(*app, settings->alignment, "--input-format,--format",
+  AddAlignmentOptions(*app, choices->alignment, "--input-format,--format",
                       "merge each group of identical sequences into one, all names kept in the "
                       "names file");
-  AddChoiceOption(*app, "--sites", settings->sites,
+  AddChoiceOption(*app, "--sites", choices->sites,
                   {{"all", alignment::Sites::kAll}, {"variable", alignment::Sites::kVariable}},
                   "columns to write: all (default) or variable, those where some sequence "
                   "differs from the reference");
-  AddChoiceOption(*app, "--missing", settings->missing,
+  AddChoiceOption(*app, "--missing", choices->missing,
                   {{"reference", alignment::MissingColumns::kKeep},
                    {"complete", alignment::MissingColumns::kComplete}},
                   "reference (default): every column, a '-' or 'N' outside the reference standing "
                   "for the reference's base as the programs read it; complete: only the columns "
                   "where every sequence holds a base");
   AddChoiceOption(
-      *app, "--for", settings->target,
+      *app, "--for", choices->target,
       {{std::string(kVek6Win.programName), &kVek6Win}, {std::string(kVek5.programName), &kVek5}},
       "the program to write for: " + std::string(kVek6Win.programName) + " (default, " +
           std::to_string(kVek6Win.maxSeq) + " sequences) or " + std::string(kVek5.programName) +
           " (" + std::to_string(kVek5.maxSeq) + ")");
-  app->add_flag("-f,--force", settings->force, "replace existing output files");
-  app->add_flag("-q,--quiet", settings->quiet, "no notes, only errors");
-  return Command{app, [settings](Streams& streams) { return RunImport(*settings, streams); }};
+  AddForceFlag(*app, choices->output, Replaced::kEveryFile);
+  AddQuietFlag(*app, choices->output, Silenced::kNotes);
+  return Command{app, [choices](Streams& streams) { RunImport(*choices, streams); }};
 }
 
 }  // namespace vek::cli

@@ -20,22 +20,23 @@
 #include <cstddef>
 #include <memory>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/located_error.h"
+
 namespace vek::cli {
 
-class OutputError : public std::runtime_error {
+/// An output that cannot be written: a usage fault where the command line
+/// asked for what cannot be done, else the input's (exit 1), as a failed
+/// write is.
+class OutputError : public LocatedError {
  public:
   /// `usage`: the command line asked for what cannot be done (an existing
   /// output without replacing, an input as output), not a failed write.
   OutputError(const std::string& message, bool usage)
-      : std::runtime_error(message), usage_(usage) {}
-  bool usage() const { return usage_; }
-
- private:
-  bool usage_;
+      : LocatedError(Location{}, message, usage ? Fault::kUsage : Fault::kInput) {}
+  bool usage() const { return fault() == Fault::kUsage; }
 };
 
 /// The outputs of one run, open for writing. Every check that needs no

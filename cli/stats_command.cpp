@@ -10,10 +10,12 @@
 
 #include "base/whole_file.h"
 #include "cli/choice_option.h"
+#include "cli/command.h"
 #include "cli/output_files.h"
-#include "cli/sample_input.h"
-#include "cli/sequence_input.h"
+#include "cli/output_options.h"
+#include "cli/sample_options.h"
 #include "groups/traits_table.h"
+#include "samples/sample_input.h"
 #include "statistics/mismatch_plot.h"
 #include "statistics/population_statistics.h"
 #include "statistics/statistics_report.h"
@@ -24,15 +26,14 @@ namespace {
 
 enum class StatsFormat { kText, kJson, kTsv, kSvg, kPng, kPdf };
 
-struct StatsSettings {
-  SampleChoices sample;
-  std::string output;
+/// vek stats' options, as the command line fills them.
+struct StatsChoices {
+  samples::SampleChoices sample;
+  OutputChoices output;  ///< -o, -f and -q
   std::string mismatch;  ///< the mismatch table's file; empty: none
   std::string region;    ///< the region column of --traits; empty: none
   StatsFormat format = StatsFormat::kText;
   statistics::StatisticsSettings statistics;
-  bool force = false;
-  bool quiet = false;
 };
 
 const char* const kCommand = "vek stats";
@@ -67,83 +68,83 @@ void WriteMain(const statistics::Statistics& s, StatsFormat format, std::ostream
   }
 }
 
-int RunStats(const StatsSettings& settings, Streams& streams) {
-  const bool toStandardOutput = settings.output.empty() || settings.output == "-";
-  if (settings.mismatch == "-" && toStandardOutput) {
-    streams.err << kPrefix << "--mismatch - and the figures cannot both go to standard output\n";
-    return kExitUsage;
+/// Every misuse of `choices` that the parser does not see.
+std::vector<std::string> StatsMisuses(const StatsChoices& choices) {
+  std::vector<std::string> misuses;
+  if (choices.mismatch == "-" && choices.output.ToStandardOutput()) {
+    misuses.emplace_back("--mismatch - and the figures cannot both go to standard output");
   }
-  auto read = ReadSampleInput(settings.sample, kCommand, streams.err);
-  if (std::holds_alternative<int>(read)) return std::get<int>(read);
-  const SampleInput& input = std::get<SampleInput>(read);
-  std::optional<groups::Grouping> regions;
-  if (!settings.region.empty()) {
-    try {
-      const groups::TraitTable table = groups::ReadTraitsTable(
-          ReadSmallFile(settings.sample.traits), settings.sample.traits, settings.region);
-      regions = groups::AssignGroups(table, input.sequences.names);
-    } catch (const groups::TraitsError& error) {
-      streams.err << kPrefix << error.what() << "\n";
-      return kExitBadInput;
-    }
+  for (std::string& misuse : samples::SampleMisuses(choices.sample)) {
+    misuses.push_back(std::move(misuse));
   }
-  if (!settings.quiet) {
-    for (const std::string& note : input.notes) streams.err << kPrefix << note << "\n";
+  return misuses;
+}
+
+/// The regions of --region, from the traits table, for `input`'s names.
+std::optional<groups::Grouping> RegionsOf(const StatsChoices& choices,
+                                          const samples::SampleInput& input) {
+  if (choices.region.empty()) return std::nullopt;
+  const std::string& traits = choices.sample.traits;
+  return groups::AssignGroups(
+      groups::ReadTraitsTable(ReadSmallFile(traits), traits, choices.region),
+      input.sequences.names);
+}
+
+/// The figures and the mismatch table to -o and --mismatch, each a file or
+/// standard output.
+void WriteFigures(const StatsChoices& choices, const samples::SampleInput& input,
+                  const statistics::Statistics& figures, Streams& streams) {
+  const bool toStandardOutput = choices.output.ToStandardOutput();
+  std::vector<std::string> paths;
+  if (!toStandardOutput) paths.push_back(choices.output.output);
+  if (!choices.mismatch.empty() && choices.mismatch != "-") paths.push_back(choices.mismatch);
+  OutputSet outputs(paths, input.files, choices.output.force);
+  std::size_t next = 0;
+  if (toStandardOutput) {
+    WriteMain(figures, choices.format, streams.out);
+  } else {
+    WriteMain(figures, choices.format, outputs.Stream(next++));
   }
+  if (choices.mismatch == "-") {
+    statistics::WriteMismatchTsv(figures, streams.out);
+  } else if (!choices.mismatch.empty()) {
+    statistics::WriteMismatchTsv(figures, outputs.Stream(next++));
+  }
+  outputs.Commit();
+  FlushStandardOutput(streams.out);
+}
+
+void RunStats(const StatsChoices& choices, Streams& streams) {
+  ThrowMisuses(StatsMisuses(choices));
+  const samples::SampleInput input = samples::ReadSampleInput(choices.sample, kCommand);
+  const std::optional<groups::Grouping> regions = RegionsOf(choices, input);
+  TellNotes(choices.output, streams.err, kPrefix, input.notes);
   statistics::Statistics figures;
   try {
-    figures = statistics::ComputeStatistics(input.sequences, settings.sample.missing,
-                                            input.grouping, regions, settings.statistics);
+    figures = statistics::ComputeStatistics(input.sequences, choices.sample.missing, input.grouping,
+                                            regions, choices.statistics);
   } catch (const statistics::RegionError& error) {
-    streams.err << kPrefix << settings.sample.traits << ": " << error.what() << "\n";
-    return kExitBadInput;
+    // The regions' fault is their table's.
+    throw error.InFile(choices.sample.traits);
   }
   figures.incompleteColumns = input.incompleteColumns;
-  if (!settings.quiet) {
-    for (const std::string& note : figures.notes) streams.err << kPrefix << note << "\n";
-  }
-  std::vector<std::string> paths;
-  if (!toStandardOutput) paths.push_back(settings.output);
-  if (!settings.mismatch.empty() && settings.mismatch != "-") paths.push_back(settings.mismatch);
-  try {
-    OutputSet outputs(paths, input.files, settings.force);
-    std::size_t next = 0;
-    if (toStandardOutput) {
-      WriteMain(figures, settings.format, streams.out);
-    } else {
-      WriteMain(figures, settings.format, outputs.Stream(next++));
-    }
-    if (settings.mismatch == "-") {
-      statistics::WriteMismatchTsv(figures, streams.out);
-    } else if (!settings.mismatch.empty()) {
-      statistics::WriteMismatchTsv(figures, outputs.Stream(next++));
-    }
-    outputs.Commit();
-  } catch (const OutputError& error) {
-    streams.err << kPrefix << error.what() << "\n";
-    return error.usage() ? kExitUsage : kExitBadInput;
-  }
-  streams.out.flush();
-  if (!streams.out) {
-    streams.err << kPrefix << "cannot write to standard output\n";
-    return kExitBadInput;
-  }
-  return kExitSuccess;
+  TellNotes(choices.output, streams.err, kPrefix, figures.notes);
+  WriteFigures(choices, input, figures, streams);
 }
 
 }  // namespace
 
 Command AddStatsCommand(CLI::App& vek) {
-  auto settings = std::make_shared<StatsSettings>();
+  auto choices = std::make_shared<StatsChoices>();
   CLI::App* app = vek.add_subcommand(
       "stats",
       "The figures a paper reports, overall and per group: sequences, haplotypes, segregating "
       "sites, haplotype and nucleotide diversity with their variances, Tajima's D, Fu's Fs and "
       "R2 with their p-values, the mismatch distribution and its sudden-expansion fit, and "
       "with groups the AMOVA and pairwise PhiST.");
-  AddSampleOptions(*app, settings->sample);
-  app->add_option("-o,--output", settings->output, "the file to write (default: standard output)");
-  AddChoiceOption(*app, "--format", settings->format,
+  AddSampleOptions(*app, choices->sample);
+  AddOutputOption(*app, choices->output);
+  AddChoiceOption(*app, "--format", choices->format,
                   {
                       {"text", StatsFormat::kText},
                       {"json", StatsFormat::kJson},
@@ -161,40 +162,40 @@ Command AddStatsCommand(CLI::App& vek) {
                   "text (default), json, tsv (one row per group and `all`), or svg (the "
                   "mismatch distributions' plot; png and pdf need a vek built with cairo)");
 #endif
-  app->add_option("--mismatch", settings->mismatch,
+  app->add_option("--mismatch", choices->mismatch,
                   "also write the mismatch distributions as a TSV table to FILE (- for standard "
                   "output)")
       ->option_text("FILE");
-  app->add_option("--region", settings->region,
+  app->add_option("--region", choices->region,
                   "a second group column of --traits, the regions that hold the groups: the "
                   "three-level AMOVA")
       ->option_text("COLUMN")
       ->needs(app->get_option("--traits"));
-  app->add_option("--replicates", settings->statistics.simulations.replicates,
+  app->add_option("--replicates", choices->statistics.simulations.replicates,
                   "coalescent replicates for the p-values of D, Fs and R2 and the mismatch "
                   "bootstrap (default 1000; 0: none)")
       ->option_text("N")
       ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1000000}));
-  app->add_option("--permutations", settings->statistics.permutations,
+  app->add_option("--permutations", choices->statistics.permutations,
                   "permutations for the AMOVA's p-values (default 1000; 0: none)")
       ->option_text("N")
       ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1000000}));
-  app->add_option("--seed", settings->statistics.simulations.seed,
+  app->add_option("--seed", choices->statistics.simulations.seed,
                   "the seed of the simulations and permutations (default 20260101): the same "
                   "seed gives the same figures on any number of threads")
       ->option_text("S");
-  AddChoiceOption(*app, "--theta", settings->statistics.theta,
+  AddChoiceOption(*app, "--theta", choices->statistics.theta,
                   {{"pi", statistics::ThetaSource::kPi},
                    {"segregating", statistics::ThetaSource::kSegregating}},
                   "the simulations' theta: pi (default; the mean pairwise differences) or "
                   "segregating (Watterson's, S/a1)");
-  app->add_option("--threads", settings->statistics.threads,
+  app->add_option("--threads", choices->statistics.threads,
                   "threads for the simulations and permutations (default: every core)")
       ->option_text("N")
       ->check(CLI::Range(0, 4096));
-  app->add_flag("-f,--force", settings->force, "replace an existing output file");
-  app->add_flag("-q,--quiet", settings->quiet, "no notes, only errors");
-  return Command{app, [settings](Streams& streams) { return RunStats(*settings, streams); }};
+  AddForceFlag(*app, choices->output, Replaced::kTheFile);
+  AddQuietFlag(*app, choices->output, Silenced::kNotes);
+  return Command{app, [choices](Streams& streams) { RunStats(*choices, streams); }};
 }
 
 }  // namespace vek::cli

@@ -8,7 +8,6 @@
 #include "base/located_error.h"
 #include "cli/command.h"
 #include "cli/import_command.h"
-#include "cli/output_files.h"
 #if VEK_HAS_NETWORK
 #include "cli/haplotypes_command.h"
 #include "cli/network_command.h"
@@ -57,9 +56,25 @@ int ParseAndRun(const std::vector<std::string>& arguments, Streams& streams, std
   for (Command& command : commands) {
     if (!command.app->parsed()) continue;
     prefix = "vek " + command.app->get_name() + ": ";
-    return command.run(streams);
+    command.run(streams);
+    return kExitSuccess;
   }
   return kExitUsage;
+}
+
+/// The exit status of a fault of `fault`'s kind.
+int StatusOf(Fault fault) {
+  switch (fault) {
+    case Fault::kInput:
+      return kExitBadInput;
+    case Fault::kUsage:
+      return kExitUsage;
+    case Fault::kMemory:
+      return kExitOutOfMemory;
+    case Fault::kFailure:
+      break;
+  }
+  return kExitFailure;
 }
 
 }  // namespace
@@ -71,20 +86,12 @@ int RunVek(const std::vector<std::string>& arguments, std::ostream& out, std::os
   std::string prefix = "vek: ";
   try {
     return ParseAndRun(arguments, streams, prefix);
+  } catch (const Misuses& misuses) {
+    for (const std::string& message : misuses.messages()) err << prefix << message << "\n";
+    return StatusOf(misuses.fault());
   } catch (const LocatedError& error) {
     err << prefix << Described(error) << "\n";
-    switch (error.fault()) {
-      case Fault::kUsage:
-        return kExitUsage;
-      case Fault::kMemory:
-        return kExitOutOfMemory;
-      case Fault::kInput:
-        break;
-    }
-    return kExitBadInput;
-  } catch (const OutputError& error) {
-    err << prefix << error.what() << "\n";
-    return error.usage() ? kExitUsage : kExitBadInput;
+    return StatusOf(error.fault());
   } catch (const std::bad_alloc&) {
     err << prefix << "out of memory\n";
     return kExitOutOfMemory;

@@ -96,6 +96,48 @@ TEST(VekApp, NetworkUsageErrorsExitWithTwo) {
   }
 }
 
+// The misuses the parser cannot see are all told, each on its line in the
+// order of the options' checks, with status 2, before any input is read:
+// none of these inputs exists.
+TEST(VekApp, EveryMisuseIsToldBeforeAnyInputIsRead) {
+  if (!NetworkBuilt()) GTEST_SKIP() << "vek network, stats and haplotypes are not built";
+  const std::string sequenceFile =
+      "--reference, --reference-gaps, --ambiguous and --input-format apply to alignments; "
+      "`none.chr` is a sequence file, read as the programs read it\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"network", "none.chr", "--epsilon", "1", "--connection-limit", "5", "--reference", "x"},
+       "vek network: --epsilon applies to --method mjn\n"
+       "vek network: --connection-limit applies to --method tcs\n"
+       "vek network: " +
+           sequenceFile},
+      {{"network", "none.fasta", "--method", "tcs", "--resolve-loops", "--median-limit", "9",
+        "--format", "newick", "--colors", "#12345,navy"},
+       "vek network: --median-limit applies to --method mjn\n"
+       "vek network: --method tcs draws one network: --format newick, --trees, --missing "
+       "pairwise, --exact-counts and --support-error apply to --method msn\n"
+       "vek network: --colors: `#12345` is not a colour (#RRGGBB or #RGB in hexadecimal digits, "
+       "or a CSS colour name) (and no file has that name)\n"},
+      {{"stats", "none.chr", "--mismatch", "-", "--ambiguous", "keep"},
+       "vek stats: --mismatch - and the figures cannot both go to standard output\n"
+       "vek stats: " +
+           sequenceFile},
+      {{"haplotypes", "none.chr", "--table", "-", "--input-format", "fasta"},
+       "vek haplotypes: the FASTA and the table cannot both go to standard output\n"
+       "vek haplotypes: " +
+           sequenceFile},
+  };
+  for (const Case& c : cases) {
+    const VekRun run = RunWith(c.arguments);
+    EXPECT_EQ(run.code, 2) << c.arguments[0] << ": " << run.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 /// An alignment with an ambiguity code and a gap in the reference, so that
 /// --ambiguous and --reference-gaps each change what is written.
 constexpr const char* kAlignment = ">a\nAC-GTA\n>b\nACTGRC\n>c\nTCTGAA\n";

@@ -109,7 +109,7 @@ Grouping WithoutEmptyGroups(Grouping grouping) {
 
 TraitsError::TraitsError(const std::string& file, long line, const std::string& name,
                          const std::string& message)
-    : std::runtime_error(Where(file, line, name) + message), line_(line), name_(name) {}
+    : LocatedError(Location{}, Where(file, line, name) + message) {}
 
 Grouping AssignGroups(const TraitTable& table, const std::vector<std::vector<std::string>>& names) {
   const NameIndex index(names);

@@ -4,27 +4,23 @@
 // how the names of a sequence set are assigned to them.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/located_error.h"
 
 namespace vek::groups {
 
 /// The name of the group for samples that no table assigns.
 inline constexpr const char* kUnassigned = "unassigned";
 
-/// A fault in a traits file: its file, line (0 when none) and the name it
-/// concerns (empty when none); what() reads "FILE:LINE: name `NAME`: MESSAGE".
-class TraitsError : public std::runtime_error {
+/// A fault in a traits file, the input's: its file, line (0 when none) and
+/// the name it concerns (empty when none) lead the message, so that what()
+/// and Described() both read "FILE:LINE: name `NAME`: MESSAGE".
+class TraitsError : public LocatedError {
  public:
   TraitsError(const std::string& file, long line, const std::string& name,
               const std::string& message);
-  long line() const { return line_; }
-  const std::string& name() const { return name_; }
-
- private:
-  long line_;
-  std::string name_;
 };
 
 /// Samples in one group.

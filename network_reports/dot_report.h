@@ -78,7 +78,7 @@ std::vector<std::pair<Point, Point>> Ticks(const std::vector<Point>& controls, s
 /// its length, placed; with groups each node a pie of its groups with its
 /// text placed beside it, clear of the nodes and of the other texts, and a
 /// legend on the right; the title above, the caption and the line of
-/// figures (--footer) below. Throws std::runtime_error with Graphviz's
+/// figures (--footer) below. Throws GraphvizError with Graphviz's
 /// message when it fails.
 std::unique_ptr<LaidOutGraph> DrawPicture(const PictureNetwork& picture,
                                           const PictureOptions& options);
@@ -87,7 +87,7 @@ std::unique_ptr<LaidOutGraph> DrawNetwork(const ReportInput& input, const Pictur
 
 /// The picture laid out by Graphviz and written as `format`: "svg", "png",
 /// "pdf", or "dot" (the graph with every position). Throws
-/// std::runtime_error with Graphviz's message when it fails.
+/// GraphvizError with Graphviz's message when it fails.
 void WritePicture(const PictureNetwork& picture, const PictureOptions& options,
                   std::string_view format, std::ostream& out);
 /// WritePicture of the minimum spanning network (MinimalPicture).

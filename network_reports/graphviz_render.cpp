@@ -35,7 +35,7 @@ std::string LastError(const std::string& what) {
 /// freed context would leave dangling for the next one.
 GVC_t* Context() {
   static GVC_t* const kContext = gvContext();
-  if (kContext == nullptr) throw std::runtime_error("Graphviz: cannot start");
+  if (kContext == nullptr) throw GraphvizError("Graphviz: cannot start");
   return kContext;
 }
 
@@ -61,7 +61,7 @@ void Set(Agraph_t* graph, void* object, int kind, const char* name, const std::s
     symbol = agattr(graph, kind, key.data(), empty.data());
   }
   if (symbol == nullptr || agxset(object, symbol, copy.data()) != 0) {
-    throw std::runtime_error(LastError(std::string("cannot set ") + name));
+    throw GraphvizError(LastError(std::string("cannot set ") + name));
   }
 }
 
@@ -107,7 +107,7 @@ struct LaidOutGraph::State {
 
   void LayOut(const char* engine) {
     if (gvLayout(context, graph, engine) != 0) {
-      throw std::runtime_error(LastError(std::string("layout ") + engine + " failed"));
+      throw GraphvizError(LastError(std::string("layout ") + engine + " failed"));
     }
     laidOut = true;
   }
@@ -119,7 +119,7 @@ LaidOutGraph::LaidOutGraph(const std::string& dot, std::string_view layout)
   agseterr(AGMAX);
   state_->context = Context();
   state_->graph = agmemread(dot.c_str());
-  if (state_->graph == nullptr) throw std::runtime_error(LastError("cannot read the graph"));
+  if (state_->graph == nullptr) throw GraphvizError(LastError("cannot read the graph"));
   for (Agnode_t* node = agfstnode(state_->graph); node != nullptr;
        node = agnxtnode(state_->graph, node)) {
     state_->nodes.push_back(node);
@@ -260,7 +260,7 @@ void LaidOutGraph::FixPositions(const std::vector<std::string>* texts,
   for (const State::Added& added : state_->added) {
     std::string key(added.name);
     Agnode_t* node = agnode(graph, key.data(), 1);
-    if (node == nullptr) throw std::runtime_error(LastError("cannot add node " + added.name));
+    if (node == nullptr) throw GraphvizError(LastError("cannot add node " + added.name));
     for (const auto& [attribute, value] : added.attributes) {
       Set(graph, node, AGNODE, attribute.c_str(), value);
     }
@@ -276,7 +276,7 @@ void LaidOutGraph::FixPositions(const std::vector<std::string>* texts,
     Agnode_t* head = agnode(graph, headName.data(), 0);
     Agedge_t* edge =
         tail != nullptr && head != nullptr ? agedge(graph, tail, head, nullptr, 1) : nullptr;
-    if (edge == nullptr) throw std::runtime_error(LastError("cannot add a line to " + line.head));
+    if (edge == nullptr) throw GraphvizError(LastError("cannot add a line to " + line.head));
     for (const auto& [attribute, value] : line.attributes) {
       Set(graph, edge, AGEDGE, attribute.c_str(), value);
     }
@@ -314,7 +314,7 @@ std::string LaidOutGraph::Render(std::string_view format) const {
   std::string result;
   if (rendered == 0 && data != nullptr) result.assign(data, length);
   if (data != nullptr) gvFreeRenderData(data);
-  if (rendered != 0) throw std::runtime_error(LastError("cannot render " + renderer));
+  if (rendered != 0) throw GraphvizError(LastError("cannot render " + renderer));
   return result;
 }
 

@@ -7,9 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "base/located_error.h"
 #include "network_reports/picture_labels.h"
 
 namespace vek::network {
+
+/// Graphviz could not lay out or render what it was given: a failure of
+/// neither the input nor the command line (Fault::kFailure). what() begins
+/// "Graphviz: ".
+class GraphvizError : public LocatedError {
+ public:
+  explicit GraphvizError(const std::string& message)
+      : LocatedError(Location{}, message, Fault::kFailure) {}
+};
 
 /// A DOT text laid out by Graphviz. The library keeps state per process, so
 /// one thread at a time holds such graphs: another waits until the first
@@ -17,7 +27,7 @@ namespace vek::network {
 class LaidOutGraph {
  public:
   /// Reads `dot` and lays it out with the engine `layout` (neato, sfdp, dot,
-  /// ...). Throws std::runtime_error with Graphviz's message when it fails.
+  /// ...). Throws GraphvizError with Graphviz's message when it fails.
   LaidOutGraph(const std::string& dot, std::string_view layout);
   ~LaidOutGraph();
   LaidOutGraph(const LaidOutGraph&) = delete;
@@ -30,7 +40,7 @@ class LaidOutGraph {
 
   /// Adds a node named `name` (a name the text does not use) with
   /// `attributes`, centred at `centre` and kept there: call before
-  /// LabelEdges. Throws std::runtime_error.
+  /// LabelEdges. Throws GraphvizError.
   void AddFixedNode(const std::string& name,
                     const std::vector<std::pair<std::string, std::string>>& attributes,
                     Point centre);
@@ -52,12 +62,12 @@ class LaidOutGraph {
   void MarkEdges(std::vector<std::vector<std::pair<Point, Point>>> marks);
 
   /// Gives edge i the label texts[i] centred at centres[i], and fixes every
-  /// position where the layout put it. Throws std::runtime_error.
+  /// position where the layout put it. Throws GraphvizError.
   void LabelEdges(const std::vector<std::string>& texts, const std::vector<Point>& centres);
 
   /// Fixes every position where the layout put it, the edges' labels
   /// where it placed them, with the nodes added and the edges marked.
-  /// Throws std::runtime_error.
+  /// Throws GraphvizError.
   void KeepPositions();
 
   /// The edges' labels as the library measured and placed them (empty
@@ -65,7 +75,7 @@ class LaidOutGraph {
   [[nodiscard]] std::vector<Box> EdgeLabels() const;
 
   /// The picture rendered as `format` (svg, png, pdf, or dot: the graph with
-  /// its positions). Throws std::runtime_error.
+  /// its positions). Throws GraphvizError.
   [[nodiscard]] std::string Render(std::string_view format) const;
 
  private:

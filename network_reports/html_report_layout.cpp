@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
-#include <stdexcept>
 
 #include "network_reports/dot_report.h"
 #include "network_reports/graphviz_render.h"
@@ -34,7 +33,7 @@ std::vector<PagePosition> GraphvizPagePositions(const PictureNetwork& picture,
   dot << "}\n";
   const LaidOutGraph graph(dot.str(), layout);
   const PictureGeometry geometry = graph.Geometry();
-  if (geometry.nodes.size() != n) throw std::runtime_error("Graphviz: a node without a position");
+  if (geometry.nodes.size() != n) throw GraphvizError("Graphviz: a node without a position");
   // Graphviz's y grows upwards; the page's downwards.
   std::vector<PagePosition> positions;
   positions.reserve(n);

@@ -14,7 +14,7 @@ namespace vek::network {
 /// One circle per node drawn, its area by its members, and one line per
 /// link, its length growing with the distance, laid out by the Graphviz
 /// engine `layout`; in points, y growing downwards as on the page. Throws
-/// std::runtime_error with Graphviz's message when it fails.
+/// GraphvizError with Graphviz's message when it fails.
 std::vector<PagePosition> GraphvizPagePositions(const PictureNetwork& picture,
                                                 std::string_view layout);
 /// GraphvizPagePositions of the minimum spanning network (MinimalPicture).

@@ -105,7 +105,8 @@ ColourChoice ParseColourList(std::string_view text) {
     if (colour.empty()) {
       throw ColourError(
           "--colors: " + Shown(item) +
-          " is not a colour (#RRGGBB or #RGB in hexadecimal digits, or a CSS colour name)");
+              " is not a colour (#RRGGBB or #RGB in hexadecimal digits, or a CSS colour name)",
+          Fault::kUsage);
     }
     choice.ordered.push_back(colour);
     if (comma == std::string_view::npos) break;

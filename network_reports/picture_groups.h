@@ -5,11 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/located_error.h"
 
 namespace vek::network {
 
@@ -53,13 +54,16 @@ struct ColourChoice {
   [[nodiscard]] bool Empty() const { return ordered.empty() && named.empty(); }
 };
 
-/// A fault in the colours given: what() says which and where.
-class ColourError : public std::runtime_error {
+/// A fault in the colours given: what() says which and where. A list's
+/// fault is the command line's (Fault::kUsage), a file's the input's.
+class ColourError : public LocatedError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ColourError(const std::string& message, Fault fault = Fault::kInput)
+      : LocatedError(Location{}, message, fault) {}
 };
 
-/// A list "c1,c2,..." of colours. Throws ColourError.
+/// A list "c1,c2,..." of colours, as --colors gives it. Throws ColourError
+/// (a usage fault).
 ColourChoice ParseColourList(std::string_view text);
 
 /// A colour file: one colour a line for the groups in order, or

@@ -53,6 +53,13 @@ TEST(ParseColourListTest, CommaSeparatedWithBlanksAroundAndEveryItemChecked) {
   for (const char* bad : {"#111111,,#222222", "#111111,reddish", ",", "#11111"}) {
     EXPECT_THROW(ParseColourList(bad), ColourError) << bad;
   }
+  // The list is what --colors gives: its faults are the command line's.
+  try {
+    ParseColourList("#111111,reddish");
+    ADD_FAILURE() << "reddish";
+  } catch (const ColourError& error) {
+    EXPECT_EQ(error.fault(), Fault::kUsage);
+  }
 }
 
 TEST(ParseColourFileTest, ColoursInOrderOrByGroupNotBoth) {
@@ -81,6 +88,7 @@ TEST(ParseColourFileTest, ColoursInOrderOrByGroupNotBoth) {
       ADD_FAILURE() << c.text;
     } catch (const ColourError& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      EXPECT_EQ(error.fault(), Fault::kInput) << c.text;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/located_error.h"
 #include "groups/diversity.h"
 #include "groups/sample_groups.h"
 #include "network/distances/encoded_sequences.h"
@@ -70,10 +71,11 @@ struct Statistics {
   std::vector<std::string> notes;
 };
 
-/// Thrown when a population's samples fall in two regions.
-class RegionError : public std::runtime_error {
+/// Thrown when a population's samples fall in two regions: a fault of the
+/// table that gives the regions, which the caller names (InFile).
+class RegionError : public LocatedError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit RegionError(const std::string& message) : LocatedError(Location{}, message) {}
 };
 
 /// The figures of `sequences` under `rule`; `regions`, when given, groups

@@ -26,7 +26,8 @@ declare -A below=(
   [network_reports]="base sequences alignment network/execution network/input network/distances network/spanning network/inferred"
   [groups]="base sequences alignment network/execution network/input network/distances network/spanning network/inferred network_reports"
   [statistics]="base sequences alignment network/execution network/input network/distances network/spanning network/inferred network_reports groups"
-  [cli]="base sequences alignment network/execution network/input network/distances network/spanning network/inferred network_reports groups statistics cluster"
+  [samples]="base sequences alignment network/execution network/input network/distances network/spanning network/inferred network_reports groups"
+  [cli]="base sequences alignment network/execution network/input network/distances network/spanning network/inferred network_reports groups statistics cluster samples"
 )
 
 # The folder an include names: a top folder, or network/ and its part.

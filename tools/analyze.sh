@@ -61,7 +61,7 @@ cd "$root"
 # Every tracked source the build compiles. The companion program's folders
 # are compiled only where its libraries are installed; any other file missing
 # from the database would be analysed with guessed flags, so it is an error.
-optional='^(alignment|cli|network|network_reports|groups|tests/import|tests/network|tests/groups)/|^tests/support/network_test_inputs'
+optional='^(alignment|cli|samples|network|network_reports|groups|tests/import|tests/network|tests/groups)/|^tests/support/network_test_inputs'
 files=()
 while IFS= read -r file; do
   if grep -qF "\"file\": \"$root/$file\"" "$database"; then

@@ -281,8 +281,10 @@ InferredNetwork Joiner::Run(std::span<const std::string> rows) {
 }  // namespace
 
 MedianLimitError::MedianLimitError(std::size_t limit)
-    : std::runtime_error("median joining tried more than " + std::to_string(limit) +
-                         " median vectors"),
+    : LocatedError(Location{},
+                   "median joining tried more than " + std::to_string(limit) +
+                       " median vectors, its limit: --median-limit N raises it (a smaller "
+                       "--epsilon needs fewer)"),
       limit_(limit) {}
 
 bool ForEachQuasiMedian(std::span<const std::uint8_t> x, std::span<const std::uint8_t> y,

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/located_error.h"
 #include "network/distances/difference_kernels.h"
 #include "network/inferred/inferred_network.h"
 
@@ -21,8 +21,10 @@ namespace vek::network {
 /// hundreds of megabytes.
 inline constexpr std::size_t kDefaultMedianLimit = 50'000'000;
 
-/// Thrown when median joining would try more median vectors than allowed.
-class MedianLimitError : public std::runtime_error {
+/// Thrown when median joining would try more median vectors than allowed: a
+/// fault of the input (its sequences ask for more work than the limit), the
+/// message saying how to raise the limit.
+class MedianLimitError : public LocatedError {
  public:
   explicit MedianLimitError(std::size_t limit);
   std::size_t limit() const { return limit_; }

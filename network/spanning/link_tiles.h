@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/located_error.h"
 #include "network/spanning/minimal_links.h"
 
 namespace vek::network {
@@ -71,10 +72,12 @@ class LinkExchange {
   virtual void Share(std::vector<CandidateLink>& links, std::uint64_t& sum) = 0;
 };
 
-/// Another process could not find its links.
-class LinkExchangeError : public std::runtime_error {
+/// Another process could not find its links: a failure of the job, not of
+/// the input (Fault::kFailure).
+class LinkExchangeError : public LocatedError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit LinkExchangeError(const std::string& message)
+      : LocatedError(Location{}, message, Fault::kFailure) {}
 };
 
 struct TileOptions {

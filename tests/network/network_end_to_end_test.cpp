@@ -544,6 +544,33 @@ TEST_F(NetworkRun, PictureFormatsNeedGraphviz) {
   }
 }
 
+// Graphviz failing to lay a network out is no fault of the input or the
+// command line: exit 4, Graphviz's message, no file, for each method's
+// picture and for a page laid out by Graphviz. Pointed at an empty plugin
+// directory, Graphviz has no layout engine.
+TEST_F(NetworkRun, AGraphvizFailureExitsWithFour) {
+  if (!kGraphvizBuilt) GTEST_SKIP() << "vek is built without Graphviz";
+  const std::string plugins = dir_.PathOf("no_plugins");
+  ASSERT_TRUE(fs::create_directory(plugins));
+  const auto before = Entries();
+  ASSERT_EQ(::setenv("GVBINDIR", plugins.c_str(), 1), 0);
+  const std::vector<std::vector<std::string>> cases{
+      {"--format", "svg", "-o", "net.svg"},
+      {"--format", "dot", "--method", "mjn"},
+      {"--format", "html", "--layout", "neato", "-o", "net.html"},
+  };
+  for (const auto& options : cases) {
+    std::vector<std::string> arguments{"network", "four.chr", "-q"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProcessResult run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 4) << options[1] << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("vek network: Graphviz: layout neato failed", 0), 0U) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  ASSERT_EQ(::unsetenv("GVBINDIR"), 0);
+  EXPECT_EQ(Entries(), before);
+}
+
 TEST_F(NetworkRun, PngAndPdfComeStraightFromTheLibrary) {
   if (!kGraphvizBuilt) GTEST_SKIP() << "vek is built without Graphviz";
   for (const auto& [format, signature] :

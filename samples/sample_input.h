@@ -1,26 +1,21 @@
 #pragma once
-// What `vek stats`, `vek haplotypes` and `vek network` read: the sequences, brought in as
-// `vek network` brings them in (an alignment through the import policy, or
-// a sequence file ending in .chr with its names), the distance rule, and
-// the samples' groups from a traits table or the alignment's NEXUS TRAITS
-// block.
+// What `vek stats`, `vek haplotypes` and `vek network` read: the sequences,
+// brought in as `vek network` brings them in (an alignment through the
+// import policy, or a sequence file ending in .chr with its names), the
+// distance rule, and the samples' groups from a traits table or the
+// alignment's NEXUS TRAITS block.
 
-#include <ostream>
+#include <cstddef>
 #include <string>
-#include <variant>
 #include <vector>
 
-namespace CLI {
-class App;
-}  // namespace CLI
-
-#include "cli/alignment_options.h"
 #include "groups/sample_groups.h"
 #include "network/distances/encoded_sequences.h"
 #include "network/input/sequence_set.h"
 #include "network_reports/picture_groups.h"
+#include "samples/alignment_choices.h"
 
-namespace vek::cli {
+namespace vek::samples {
 
 /// The choices as given on the command line.
 struct SampleChoices {
@@ -33,12 +28,6 @@ struct SampleChoices {
   AlignmentChoices alignment;
 };
 
-/// Adds INPUT, --missing, --traits, --trait and the alignment options.
-void AddSampleOptions(CLI::App& app, SampleChoices& choices);
-
-/// Adds --missing (reference, pairwise or complete) for `rule`.
-void AddMissingOption(CLI::App& app, network::MissingRule& rule);
-
 /// Under the reference rule, the share of cells above which a note says how
 /// many gaps and Ns stand for the reference's base.
 inline constexpr double kFilledNoteShare = 0.05;
@@ -47,10 +36,6 @@ inline constexpr double kFilledNoteShare = 0.05;
 /// that stand for the reference's base are more than kFilledNoteShare of
 /// the cells compared; empty otherwise.
 std::string FilledByReferenceNote(const network::SequenceSet& sequences);
-
-/// Adds --traits, --trait and --group-order alone, in `group` of the help
-/// when not empty.
-void AddTraitsOptions(CLI::App& app, SampleChoices& choices, const std::string& group = "");
 
 struct SampleInput {
   network::SequenceSet sequences;
@@ -69,10 +54,15 @@ struct SampleInput {
 /// its members: row k's entry sums the counts of row k's members.
 std::vector<std::vector<network::GroupShare>> RowGroupShares(const SampleInput& sample);
 
-/// Reads the sequences and their groups for `command` ("vek stats"); on
-/// failure writes the message, after "COMMAND: ", to `err` and returns the
-/// exit status.
-std::variant<SampleInput, int> ReadSampleInput(const SampleChoices& choices,
-                                               const std::string& command, std::ostream& err);
+/// The misuses of `choices` that show before the input is read: the
+/// alignment options given for an input whose name makes it a sequence file.
+std::vector<std::string> SampleMisuses(const SampleChoices& choices);
 
-}  // namespace vek::cli
+/// Reads the sequences and their groups for `command` ("vek stats", named
+/// in the import policy's messages), once SampleMisuses has found nothing.
+/// Throws LocatedError: the input's faults, and as usage faults the
+/// alignment options given for a sequence file and --group-order without
+/// groups.
+SampleInput ReadSampleInput(const SampleChoices& choices, const std::string& command);
+
+}  // namespace vek::samples

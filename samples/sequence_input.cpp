@@ -1,4 +1,4 @@
-#include "cli/sequence_input.h"
+#include "samples/sequence_input.h"
 
 #include "alignment/complete_columns.h"
 #include "alignment/format.h"
@@ -13,7 +13,7 @@
 #include "network/input/collapse.h"
 #include "sequences/reference_rule.h"
 
-namespace vek::cli {
+namespace vek::samples {
 
 bool IsSequenceFile(const std::string& input, const AlignmentChoices& choices,
                     std::string_view text) {
@@ -91,7 +91,8 @@ LoadedSequences LoadSequences(const std::string& input, const AlignmentChoices& 
       throw LocatedError(error.where(),
                          std::string(error.what()) +
                              " (read as a sequence file: it begins no FASTA, NEXUS or PHYLIP "
-                             "alignment)");
+                             "alignment)",
+                         error.fault());
     }
     if (std::string note = network::UnequalLengthsNote(loaded.sequences.rows); !note.empty()) {
       loaded.notes.push_back(std::move(note));
@@ -138,4 +139,4 @@ LoadedSequences LoadSequences(const std::string& input, const AlignmentChoices& 
   return loaded;
 }
 
-}  // namespace vek::cli
+}  // namespace vek::samples

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/alignment_options.h"
 #include "network/distances/encoded_sequences.h"
 #include "network/input/sequence_set.h"
+#include "samples/alignment_choices.h"
 
-namespace vek::cli {
+namespace vek::samples {
 
 struct LoadedSequences {
   network::SequenceSet sequences;
@@ -41,4 +41,4 @@ LoadedSequences LoadSequences(const std::string& input, const AlignmentChoices& 
                               network::MissingRule rule, const std::string& target,
                               std::string& text, bool chr);
 
-}  // namespace vek::cli
+}  // namespace vek::samples
