@@ -64,11 +64,16 @@ int RunImport(const ImportSettings& settings, Streams& streams) {
   options.maxColumns = settings.target->maxLen;
   options.target = settings.target->programName;
 
-  alignment::Alignment read;
+  // What the notes need of the alignment is kept; its rows go to the import.
+  std::vector<std::string> warnings;
+  std::string format;
   alignment::ImportResult result;
   try {
-    read = alignment::ReadAlignment(text, settings.alignment.format, settings.alignment.name);
-    result = alignment::ImportAlignment(read, options);
+    alignment::Alignment read =
+        alignment::ReadAlignment(text, settings.alignment.format, settings.alignment.name);
+    warnings = std::move(read.warnings);
+    format = std::move(read.format);
+    result = alignment::ImportAlignment(std::move(read), options);
   } catch (const LocatedError& error) {
     throw error.InFile(settings.input);
   }
@@ -90,14 +95,14 @@ int RunImport(const ImportSettings& settings, Streams& streams) {
   if (!settings.quiet) {
     const std::string prefix = "vek import: ";
     std::ostream& err = streams.err;
-    for (const std::string& warning : read.warnings) {
+    for (const std::string& warning : warnings) {
       err << prefix << settings.input << ": " << warning << "\n";
     }
     for (const std::string& note : result.notes) {
       err << prefix << settings.input << ": " << note << "\n";
     }
     err << prefix << "wrote " << chrPath << " (" << result.rows.size() << " sequences, "
-        << result.rows.front().size() << " columns, read as " << read.format << "), " << namesPath;
+        << result.rows.front().size() << " columns, read as " << format << "), " << namesPath;
     if (result.sitesChanged) err << ", " << sitesPath << " (original positions)";
     err << "\n";
     struct stat status {};
