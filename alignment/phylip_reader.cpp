@@ -33,11 +33,12 @@ std::size_t StrictNameBytes(std::string_view line) {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 /// The text split at its line ends (LF, CR LF or CR alone).
-std::vector<std::string_view> SplitLines(std::string_view text) {
+std::vector<std::string_view> SplitLines(std::string_view text, TextPass pass) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' || text[i] == '\r') {
+      pass.Reached(text.data() + i);
       lines.push_back(text.substr(start, i - start));
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       start = i + 1;
@@ -68,8 +69,13 @@ struct Reading {
 
 class PhylipParser {
  public:
-  PhylipParser(std::string_view text, PhylipNames names, PhylipLayout layout)
-      : lines_(SplitLines(text)), bytes_(text.size()), names_(names), layout_(layout) {}
+  /// The lines are split by a pass of their own, and read by another.
+  PhylipParser(std::string_view text, PhylipNames names, PhylipLayout layout, TextPass pass)
+      : lines_(SplitLines(text, pass)),
+        bytes_(text.size()),
+        names_(names),
+        layout_(layout),
+        pass_(pass) {}
 
   Reading Parse() {
     ReadHeader();
@@ -149,6 +155,7 @@ class PhylipParser {
                            static_cast<long>(lines_.size()));
     }
     std::string_view line = lines_[next_];
+    pass_.Reached(line.data());
     sequence.line = LineNumber();
     std::string_view name;
     std::string_view rest;
@@ -205,6 +212,7 @@ class PhylipParser {
                                    " of the header's " + std::to_string(length_) + " sites",
                                static_cast<long>(lines_.size()), 0, sequence.name);
         }
+        pass_.Reached(lines_[next_].data());
         AddResidues(sequence, lines_[next_], LineNumber(), 1);
         ++next_;
       }
@@ -235,6 +243,7 @@ class PhylipParser {
       }
       Sequence& sequence = sequences[turn];
       const bool wasComplete = sequence.residues.size() == length_;
+      pass_.Reached(lines_[next_].data());
       AddResidues(sequence, lines_[next_], LineNumber(), 1);
       if (!wasComplete && sequence.residues.size() == length_) ++complete;
       ++next_;
@@ -263,6 +272,7 @@ class PhylipParser {
   std::vector<Sequence> sequences_;
   PhylipNames names_;
   PhylipLayout layout_;
+  TextPass pass_;
   std::size_t next_ = 0;  ///< index of the next line to read
   std::size_t count_ = 0;
   std::size_t length_ = 0;
@@ -282,7 +292,7 @@ bool SameContent(const Alignment& a, const Alignment& b) {
 
 }  // namespace
 
-Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layout) {
+Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layout, TextPass pass) {
   std::vector<PhylipNames> nameRules = {PhylipNames::kStrict, PhylipNames::kRelaxed};
   if (names != PhylipNames::kAny) nameRules = {names};
   std::vector<PhylipLayout> layouts = {PhylipLayout::kSequential, PhylipLayout::kInterleaved};
@@ -301,7 +311,7 @@ Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layo
   bool allAlike = true;
   for (PhylipNames nameRule : nameRules) {
     for (PhylipLayout layoutRule : layouts) {
-      PhylipParser parser(text, nameRule, layoutRule);
+      PhylipParser parser(text, nameRule, layoutRule, pass);
       try {
         readings.push_back(parser.Parse());
       } catch (const AlignmentError& error) {

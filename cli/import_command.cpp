@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "alignment/import_files.h"
 #include "alignment/import_policy.h"
@@ -46,9 +47,9 @@ std::string DefaultOutput(const std::string& input) {
 }
 
 int RunImport(const ImportSettings& settings, Streams& streams) {
-  std::string text;
+  std::optional<InputText> text;
   try {
-    text = ReadInputFile(settings.input);
+    text.emplace(settings.input);
   } catch (const FileReadError& error) {
     // Import words it with the name first, whatever failed; through vek's
     // one catch ladder.
@@ -69,8 +70,8 @@ int RunImport(const ImportSettings& settings, Streams& streams) {
   std::string format;
   alignment::ImportResult result;
   try {
-    alignment::Alignment read =
-        alignment::ReadAlignment(text, settings.alignment.format, settings.alignment.name);
+    alignment::Alignment read = alignment::ReadAlignment(text->text(), settings.alignment.format,
+                                                         settings.alignment.name, TextPass(*text));
     warnings = std::move(read.warnings);
     format = std::move(read.format);
     result = alignment::ImportAlignment(std::move(read), options);

@@ -118,11 +118,11 @@ std::variant<SampleInput, int> ReadSampleInput(const SampleChoices& choices,
   if (HasSequenceFileExtension(input) && alignmentOptionsGiven()) return kExitUsage;
   SampleInput sample;
   // A file that cannot be read goes to vek's one catch ladder.
-  std::string bytes = ReadInputFile(input);
-  const bool chr = IsSequenceFile(input, choices.alignment, bytes);
+  const InputText bytes(input);
+  const bool chr = IsSequenceFile(input, choices.alignment, bytes.text());
   if (chr && !HasSequenceFileExtension(input) && alignmentOptionsGiven()) return kExitUsage;
-  // Faults of the sequences go to vek's one catch ladder. The bytes go once
-  // read, but for a NEXUS file's TRAITS block below.
+  // Faults of the sequences go to vek's one catch ladder. The bytes are
+  // read again only for a NEXUS file's TRAITS block below.
   LoadedSequences loaded =
       LoadSequences(input, choices.alignment, choices.missing, command, bytes, chr);
   sample.sequences = std::move(loaded.sequences);
@@ -143,7 +143,7 @@ std::variant<SampleInput, int> ReadSampleInput(const SampleChoices& choices,
       table = groups::ReadTraitsTable(ReadSmallFile(choices.traits), choices.traits, choices.trait);
       sample.files.push_back(choices.traits);
     } else if (loaded.format == "nexus") {
-      table = groups::FindTraitsBlock(bytes, input);
+      table = groups::FindTraitsBlock(bytes.text(), input, TextPass(bytes));
     }
     if (table) {
       sample.grouping = groups::InGroupOrder(groups::AssignGroups(*table, sample.sequences.names),
