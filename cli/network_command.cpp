@@ -464,9 +464,20 @@ int RunNetwork(const NetworkSettings& settings, Streams& streams) {
   if (settings.supportError) {
     options.supportPrecision = network::SupportPrecision::WithTarget(*settings.supportError);
   }
+  // The diversity figures, as vek stats gives them, in the summary and the
+  // data (the page's too): per-site sums, linear in the samples and sites.
+  // Found before the analysis, which lets go of the rows as it encodes them.
+  std::optional<groups::Diversity> diversity;
+  if (!helper &&
+      (settings.format == OutputFormat::kText || settings.format == OutputFormat::kJson ||
+       settings.format == OutputFormat::kHtml)) {
+    const network::ProgressStep step(progress.progress(), "diversity", 0);
+    diversity = groups::ComputeDiversity(input.sequences, settings.sample.missing, input.grouping);
+    diversity->incompleteColumns = input.incompleteColumns;
+  }
   network::NetworkAnalysis analysis;
   try {
-    analysis = network::AnalyzeSequences(input.sequences, options, progress.progress());
+    analysis = network::AnalyzeReleasingRows(input.sequences, options, progress.progress());
   } catch (const LocatedError& error) {
     throw error.InFile(settings.sample.input);
   }
@@ -529,26 +540,19 @@ int RunNetwork(const NetworkSettings& settings, Streams& streams) {
   network::ReportInput report{input.sequences, analysis, TreesWanted(settings),
                               settings.exactCounts, groups};
   report.incompleteColumns = input.incompleteColumns;
-  // The diversity figures, as vek stats gives them, in the summary and the
-  // data (the page's too): per-site sums, linear in the samples and sites.
   std::string diversityJson;
   std::string diversityText;
-  if ((settings.format == OutputFormat::kText || settings.format == OutputFormat::kJson ||
-       settings.format == OutputFormat::kHtml)) {
-    const network::ProgressStep step(progress.progress(), "diversity", 0);
-    groups::Diversity diversity =
-        groups::ComputeDiversity(input.sequences, settings.sample.missing, input.grouping);
-    diversity.incompleteColumns = input.incompleteColumns;
-    if (!settings.quiet && !diversity.haplotypeNote.empty())
-      err << kPrefix << diversity.haplotypeNote << "\n";
+  if (diversity) {
+    if (!settings.quiet && !diversity->haplotypeNote.empty())
+      err << kPrefix << diversity->haplotypeNote << "\n";
     // Each format writes one of the two.
     std::ostringstream written;
     if (settings.format == OutputFormat::kText) {
-      groups::WriteDiversityText(diversity, written);
+      groups::WriteDiversityText(*diversity, written);
       diversityText = std::move(written).str();
       report.diversityText = diversityText;
     } else {
-      groups::WriteDiversityJson(diversity, written);
+      groups::WriteDiversityJson(*diversity, written);
       diversityJson = std::move(written).str();
       report.diversityJson = diversityJson;
     }
