@@ -89,7 +89,8 @@ class PhylipParser {
     ResolveMatches(sequences_);
     Reading reading;
     if (NextNonBlank()) reading.trailingLine = LineNumber();
-    reading.alignment.sequences = sequences_;
+    // Read again only after a failure (Complete, Residues).
+    reading.alignment.sequences = std::move(sequences_);
     reading.alignment.format = FormatName(Format{FormatKind::kPhylip, names_, layout_});
     return reading;
   }
@@ -337,8 +338,8 @@ Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layo
   // A reading of the whole text is preferred to one that stops early.
   bool anyWhole = std::any_of(readings.begin(), readings.end(),
                               [](const Reading& r) { return r.trailingLine == 0; });
-  std::vector<const Reading*> distinct;
-  for (const Reading& reading : readings) {
+  std::vector<Reading*> distinct;
+  for (Reading& reading : readings) {
     if (anyWhole && reading.trailingLine != 0) continue;
     bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Reading* other) {
       return SameContent(other->alignment, reading.alignment);
@@ -361,14 +362,14 @@ Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layo
     throw AlignmentError("the file reads as PHYLIP in " + std::to_string(distinct.size()) +
                          " different ways: " + ways + "; choose one with --input-format");
   }
-  Reading chosen = *distinct.front();
+  Reading& chosen = *distinct.front();
   if (chosen.trailingLine != 0) {
     chosen.alignment.warnings.push_back(
         "line " + std::to_string(chosen.trailingLine) +
         ": the text from this line on follows the last sequence of the header's count and is "
         "not read");
   }
-  return chosen.alignment;
+  return std::move(chosen.alignment);
 }
 
 }  // namespace vek::alignment
