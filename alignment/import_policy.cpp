@@ -141,6 +141,7 @@ std::vector<std::size_t> ReferenceColumns(const Sequence& reference, const Impor
   const bool complete = options.missing == MissingColumns::kComplete;
   std::vector<long> unsure;
   std::vector<std::size_t> columns;
+  columns.reserve(reference.residues.size());
   for (std::size_t c = 0; c < reference.residues.size(); ++c) {
     bool base = IsBase(reference.residues[c]);
     if (!base && !complete) unsure.push_back(static_cast<long>(c) + 1);
@@ -260,16 +261,10 @@ void KeepCompleteColumns(std::vector<std::string>& rows, std::vector<std::size_t
   columns = std::move(narrowed);
 }
 
-/// The indices into `columns` of the columns kept: under Sites::kVariable
-/// only those where some row differs from the reference (the rows cut down
-/// to them), else all.
-std::vector<std::size_t> VariableColumns(std::vector<std::string>& rows,
-                                         const std::vector<std::size_t>& columns,
-                                         const ImportOptions& options,
-                                         std::vector<std::string>& notes) {
-  std::vector<std::size_t> kept(columns.size());
-  for (std::size_t k = 0; k < kept.size(); ++k) kept[k] = k;
-  if (options.sites != Sites::kVariable) return kept;
+/// Sites::kVariable: only the columns where some row differs from the
+/// reference, the rows and `columns` cut down to them.
+void KeepVariableColumns(std::vector<std::string>& rows, std::vector<std::size_t>& columns,
+                         std::vector<std::string>& notes) {
   std::vector<std::size_t> variable;
   for (std::size_t k = 0; k < columns.size(); ++k) {
     char base = rows[0][k];
@@ -289,14 +284,17 @@ std::vector<std::size_t> VariableColumns(std::vector<std::string>& rows,
     for (std::size_t k : variable) narrowed += row[k];
     row = std::move(narrowed);
   }
-  return variable;
+  std::vector<std::size_t> narrowed;
+  narrowed.reserve(variable.size());
+  for (const std::size_t k : variable) narrowed.push_back(columns[k]);
+  columns = std::move(narrowed);
 }
 
 /// Each kept column's original position; refuses an import that keeps none.
-void SetSites(ImportResult& result, const std::vector<std::size_t>& columns,
-              const std::vector<std::size_t>& kept, std::size_t length,
+void SetSites(ImportResult& result, const std::vector<std::size_t>& columns, std::size_t length,
               const ImportOptions& options, const Sequence& reference) {
-  for (std::size_t k : kept) result.sites.push_back(static_cast<long>(columns[k]) + 1);
+  result.sites.reserve(columns.size());
+  for (std::size_t c : columns) result.sites.push_back(static_cast<long>(c) + 1);
   result.sitesChanged = result.sites.size() != length;
   if (result.sites.empty()) {
     throw AlignmentError(
@@ -469,8 +467,8 @@ ImportResult ImportAlignment(Alignment&& alignment, const ImportOptions& options
   std::vector<std::string> rows = MappedRows(order, columns, options, result.notes);
   if (options.missing == MissingColumns::kComplete)
     KeepCompleteColumns(rows, columns, order, result);
-  const std::vector<std::size_t> kept = VariableColumns(rows, columns, options, result.notes);
-  SetSites(result, columns, kept, length, options, reference);
+  if (options.sites == Sites::kVariable) KeepVariableColumns(rows, columns, result.notes);
+  SetSites(result, columns, length, options, reference);
   const std::size_t compared = ComparedCount(rows, options, result.notes);
 
   const std::vector<std::vector<std::size_t>> contents = IdenticalContents(rows, compared);
