@@ -24,7 +24,7 @@ struct Line {
 /// The text's lines, each without its line end.
 class Lines {
  public:
-  Lines(std::string_view text, TextPass pass) : text_(text), pass_(pass) {}
+  Lines(std::string_view text, const TextPass& pass) : text_(text), pass_(pass) {}
 
   std::optional<Line> Next() {
     pass_.Reached(text_.data() + at_);

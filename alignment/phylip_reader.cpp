@@ -70,7 +70,7 @@ struct Reading {
 class PhylipParser {
  public:
   /// The lines are split by a pass of their own, and read by another.
-  PhylipParser(std::string_view text, PhylipNames names, PhylipLayout layout, TextPass pass)
+  PhylipParser(std::string_view text, PhylipNames names, PhylipLayout layout, const TextPass& pass)
       : lines_(SplitLines(text, pass)),
         bytes_(text.size()),
         names_(names),

@@ -18,7 +18,7 @@ std::string FirstWord(const std::string& name) { return name.substr(0, name.find
 }  // namespace
 
 Alignment ReadAlignment(std::string_view whole, const Format& format, NameRule names,
-                        TextPass pass) {
+                        const TextPass& pass) {
   const std::string_view text = WithoutByteOrderMark(whole);
   FormatKind kind = format.kind;
   if (kind == FormatKind::kAuto) {

@@ -23,6 +23,6 @@ enum class NameRule { kWhole, kFirstWord };
 /// given an InputText's, they let go of its pages behind them. Throws
 /// AlignmentError.
 Alignment ReadAlignment(std::string_view text, const Format& format,
-                        NameRule names = NameRule::kWhole, TextPass pass = {});
+                        NameRule names = NameRule::kWhole, const TextPass& pass = {});
 
 }  // namespace vek::alignment

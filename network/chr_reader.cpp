@@ -33,7 +33,7 @@ std::string ReadInput(const std::string& path, bool small) {
 /// them over, with `pass` told of each block.
 class PassedByteSource final : public ByteSource {
  public:
-  PassedByteSource(std::string_view bytes, TextPass pass)
+  PassedByteSource(std::string_view bytes, const TextPass& pass)
       : source_(bytes), at_(bytes.data()), pass_(pass) {}
   std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
     pass_.Reached(at_);
@@ -152,7 +152,7 @@ std::vector<std::vector<std::string>> ParseNames(std::string_view bytes, std::si
 
 std::string NamesPathFor(const std::string& chrPath) { return BesidePath(chrPath, ".names"); }
 
-SequenceSet ChrSequences(std::string_view bytes, const std::string& path, TextPass pass) {
+SequenceSet ChrSequences(std::string_view bytes, const std::string& path, const TextPass& pass) {
   SequenceSet set;
   set.rows = ParseChrRows(bytes, path, kSequenceBlockSize, pass);
   const std::string namesPath = NamesPathFor(path);

@@ -49,7 +49,8 @@ std::string NamesPathFor(const std::string& chrPath);
 /// the names of its names file when there is one, else numbered 1, 2, ...
 /// The rows are read as ParseChrRows reads them, with `pass`. Throws
 /// InputError.
-SequenceSet ChrSequences(std::string_view bytes, const std::string& path, TextPass pass = {});
+SequenceSet ChrSequences(std::string_view bytes, const std::string& path,
+                         const TextPass& pass = {});
 
 /// Reads the sequence file `path` whole, then as ChrSequences. Throws
 /// InputError.

@@ -232,32 +232,33 @@ EncodedSequences EncodedSequences::Subset(std::span<const std::uint32_t> keep) c
 std::vector<std::size_t> EncodedSequences::Differences(std::size_t a, std::size_t b) const {
   std::vector<std::size_t> differences;
   const std::size_t words = (keptColumns_ + kBitsPerWord - 1) / kBitsPerWord;
-  const auto planes = static_cast<std::size_t>(planes_);
-  const std::size_t blockWords = kLanes * (planes + (masked_ ? 1 : 0));
+  const auto planeCount = static_cast<std::size_t>(planes_);
+  const std::size_t blockWords = kLanes * (planeCount + (masked_ ? 1 : 0));
   const std::uint64_t* x = Row(a);
   const std::uint64_t* y = Row(b);
   for (std::size_t word = 0; word < words; ++word) {
     const std::size_t at = (word / kLanes) * blockWords + word % kLanes;
     std::uint64_t differ = 0;
-    for (std::size_t plane = 0; plane < planes; ++plane)
+    for (std::size_t plane = 0; plane < planeCount; ++plane)
       differ |= x[at + plane * kLanes] ^ y[at + plane * kLanes];
-    if (masked_) differ &= x[at + planes * kLanes] & y[at + planes * kLanes];
-    for (; differ != 0; differ &= differ - 1)
+    if (masked_) differ &= x[at + planeCount * kLanes] & y[at + planeCount * kLanes];
+    for (; differ != 0; differ &= differ - 1) {
       differences.push_back(word * kBitsPerWord +
                             static_cast<std::size_t>(std::countr_zero(differ)));
+    }
   }
   return differences;
 }
 
 char EncodedSequences::Shown(std::size_t k, std::size_t i) const {
-  const auto planes = static_cast<std::size_t>(planes_);
-  const std::size_t blockWords = kLanes * (planes + (masked_ ? 1 : 0));
+  const auto planeCount = static_cast<std::size_t>(planes_);
+  const std::size_t blockWords = kLanes * (planeCount + (masked_ ? 1 : 0));
   const std::size_t word = i / kBitsPerWord;
   const std::uint64_t bit = std::uint64_t{1} << (i % kBitsPerWord);
   const std::uint64_t* block = Row(k) + (word / kLanes) * blockWords + word % kLanes;
-  if (masked_ && (block[planes * kLanes] & bit) == 0) return '\0';
+  if (masked_ && (block[planeCount * kLanes] & bit) == 0) return '\0';
   std::size_t code = 0;
-  for (std::size_t plane = 0; plane < planes; ++plane) {
+  for (std::size_t plane = 0; plane < planeCount; ++plane) {
     if ((block[plane * kLanes] & bit) != 0) code |= std::size_t{1} << plane;
   }
   return symbols_[code];
