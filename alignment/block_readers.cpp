@@ -24,9 +24,10 @@ struct Line {
 /// The text's lines, each without its line end.
 class Lines {
  public:
-  explicit Lines(std::string_view text) : text_(text) {}
+  Lines(std::string_view text, const TextPass& pass) : text_(text), pass_(pass) {}
 
   std::optional<Line> Next() {
+    pass_.Reached(text_.data() + at_);
     if (at_ >= text_.size()) return std::nullopt;
     std::size_t end = at_;
     while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
@@ -40,6 +41,7 @@ class Lines {
 
  private:
   std::string_view text_;
+  TextPass pass_;
   std::size_t at_ = 0;
   long number_ = 0;
 };
@@ -117,8 +119,8 @@ bool AllDigitsOrBlanks(std::string_view s) {
 
 }  // namespace
 
-Alignment ReadClustal(std::string_view text) {
-  Lines lines(text);
+Alignment ReadClustal(std::string_view text, TextPass pass) {
+  Lines lines(text, pass);
   std::optional<Line> line = lines.Next();
   while (line && IsBlankLine(line->text)) line = lines.Next();
   if (!line || !(StartsWith(line->text, "CLUSTAL") || StartsWith(line->text, "MUSCLE") ||
@@ -143,8 +145,8 @@ Alignment ReadClustal(std::string_view text) {
   return rows.Take();
 }
 
-Alignment ReadStockholm(std::string_view text) {
-  Lines lines(text);
+Alignment ReadStockholm(std::string_view text, TextPass pass) {
+  Lines lines(text, pass);
   std::optional<Line> line = lines.Next();
   while (line && IsBlankLine(line->text)) line = lines.Next();
   if (!line || !StartsWith(line->text, "# STOCKHOLM")) {
@@ -178,8 +180,8 @@ Alignment ReadStockholm(std::string_view text) {
   return alignment;
 }
 
-Alignment ReadMsf(std::string_view text) {
-  Lines lines(text);
+Alignment ReadMsf(std::string_view text, TextPass pass) {
+  Lines lines(text, pass);
   std::optional<Line> line;
   // The header ends at the line "//".
   bool header = true;

@@ -17,14 +17,15 @@
 #include <string_view>
 
 #include "alignment/alignment.h"
+#include "base/whole_file.h"
 
 namespace vek::alignment {
 
-/// Each reads its format (bytes checked by the guard, without its mark).
-/// Throws AlignmentError with line and column, also for sequences of
-/// unequal length.
-Alignment ReadClustal(std::string_view text);
-Alignment ReadStockholm(std::string_view text);
-Alignment ReadMsf(std::string_view text);
+/// Each reads its format (bytes checked by the guard, without its mark);
+/// `pass` is told of each line read. Throws AlignmentError with line and
+/// column, also for sequences of unequal length.
+Alignment ReadClustal(std::string_view text, TextPass pass = {});
+Alignment ReadStockholm(std::string_view text, TextPass pass = {});
+Alignment ReadMsf(std::string_view text, TextPass pass = {});
 
 }  // namespace vek::alignment

@@ -91,7 +91,7 @@ TEST(MsfReader, HeaderThenBlocks) {
 
 TEST(BlockReaders, Refusals) {
   struct Case {
-    std::function<Alignment(std::string_view)> read;
+    std::function<Alignment(std::string_view, TextPass)> read;
     const char* text;
     const char* message;
     long line;
@@ -109,7 +109,7 @@ TEST(BlockReaders, Refusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    AlignmentError error = ErrorOf([&] { c.read(c.text); });
+    AlignmentError error = ErrorOf([&] { c.read(c.text, {}); });
     EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     EXPECT_EQ(error.line(), c.line) << error.what();
     EXPECT_EQ(error.column(), c.column) << error.what();

@@ -28,7 +28,7 @@ std::string_view Trimmed(std::string_view s) {
 
 }  // namespace
 
-Alignment ReadFasta(std::string_view text) {
+Alignment ReadFasta(std::string_view text, TextPass pass) {
   static const std::array<char, 256> kResidues = ResidueTable();
   Alignment alignment;
   alignment.format = "fasta";
@@ -36,6 +36,7 @@ Alignment ReadFasta(std::string_view text) {
   long line = 0;
   std::size_t at = 0;
   while (at < text.size()) {
+    pass.Reached(text.data() + at);
     ++line;
     std::size_t end = at;
     while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;

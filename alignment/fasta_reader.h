@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "alignment/alignment.h"
+#include "base/whole_file.h"
 
 namespace vek::alignment {
 
@@ -14,7 +15,7 @@ namespace vek::alignment {
 /// bytes otherwise kept. Blanks among the residues are passed over; every
 /// other byte must be a residue (residue.h), in either case. Blank lines
 /// are passed over anywhere. Throws AlignmentError, also for sequences of
-/// unequal length.
-Alignment ReadFasta(std::string_view text);
+/// unequal length. `pass` is told of each line read.
+Alignment ReadFasta(std::string_view text, TextPass pass = {});
 
 }  // namespace vek::alignment

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+/// PrepareNexus copies the text this many bytes at a time.
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+
 std::string Lower(std::string_view word) {
   std::string lower(word);
   for (char& c : lower) {
@@ -183,13 +186,14 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
   return text;
 }
 
-void CheckBytes(std::string_view text, FormatKind kind) {
+void CheckBytes(std::string_view text, FormatKind kind, TextPass pass) {
   Place place;
   bool lineBegun = false;  // FASTA: a byte other than a blank seen on the line
   bool header = false;     // FASTA: the line is a '>' line
   for (std::size_t at = 0; at < text.size(); ++at) {
     auto byte = static_cast<unsigned char>(text[at]);
     if (byte == '\n' || byte == '\r') {
+      pass.Reached(text.data() + at);
       at = place.Pass(text, at);
       lineBegun = false;
       header = false;
@@ -360,9 +364,16 @@ void CheckFirstRow(NexusBlock& block, const Token& word) {
 
 }  // namespace
 
-NexusForLibrary PrepareNexus(std::string_view text) {
+NexusForLibrary PrepareNexus(std::string_view text, TextPass pass) {
   NexusForLibrary result;
-  result.text.assign(text);
+  // Copied a block at a time, so that a pass of its own lets go as it
+  // copies; `pass` follows the words after.
+  TextPass copying = pass;
+  result.text.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); at += kCopyBlock) {
+    result.text.append(text.substr(at, kCopyBlock));
+    copying.Reached(text.data() + std::min(text.size(), at + kCopyBlock));
+  }
   // LF line ends only: a CR before LF becomes a blank, a CR alone a LF.
   std::string& out = result.text;
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -453,6 +464,7 @@ NexusForLibrary PrepareNexus(std::string_view text) {
 
   NexusTokens tokens(text);
   while (std::optional<Token> token = tokens.Next()) {
+    pass.Reached(text.data() + token->offset);
     const bool firstOnLine = token->line != lastLine;
     lastLine = token->line;
     nonAscii(*token, firstOnLine);

@@ -27,6 +27,7 @@
 
 #include "alignment/alignment.h"
 #include "alignment/format.h"
+#include "base/whole_file.h"
 
 namespace vek::alignment {
 
@@ -34,9 +35,9 @@ namespace vek::alignment {
 std::string_view WithoutByteOrderMark(std::string_view text);
 
 /// Refuses control bytes, and in FASTA the bytes from 0x80 on outside the
-/// `>` lines. `text` is without its mark. Throws AlignmentError with line
-/// and column.
-void CheckBytes(std::string_view text, FormatKind kind);
+/// `>` lines. `text` is without its mark; `pass` is told of each line end.
+/// Throws AlignmentError with line and column.
+void CheckBytes(std::string_view text, FormatKind kind, TextPass pass = {});
 
 /// Whether `text` is valid UTF-8 (no overlong forms, no surrogates, at most
 /// U+10FFFF).
@@ -77,8 +78,9 @@ struct NexusForLibrary {
 /// DIMENSIONS command after the MATRIX of its block, a quoted word beginning
 /// with ( or { in a MATRIX and bytes from 0x80 on outside names and
 /// comments; adds GAP=- to a FORMAT whose MATRIX holds `-` without it, with
-/// a note. Throws AlignmentError.
-NexusForLibrary PrepareNexus(std::string_view text);
+/// a note. `pass` is told how far the copy and the words have got. Throws
+/// AlignmentError.
+NexusForLibrary PrepareNexus(std::string_view text, TextPass pass = {});
 
 /// Refuses the name of sequence `index` (from 0) when it is not valid UTF-8,
 /// at its line.

@@ -105,71 +105,81 @@ std::string PositionRanges(const std::vector<long>& positions, std::size_t maxRa
   return text;
 }
 
-ImportResult ImportAlignment(const Alignment& alignment, const ImportOptions& options) {
-  return ImportAlignment(Alignment(alignment), options);
-}
+namespace {
 
-ImportResult ImportAlignment(Alignment&& alignment, const ImportOptions& options) {
-  std::vector<Sequence>& sequences = alignment.sequences;
+/// The alignment as the programs can take it: two or more sequences of one
+/// length, with sites, of residues they read.
+void CheckImportable(const Alignment& alignment) {
+  const std::vector<Sequence>& sequences = alignment.sequences;
   if (sequences.empty()) throw AlignmentError("the alignment holds no sequence");
   CheckEqualLengths(alignment);
-  const std::size_t length = sequences.front().residues.size();
-  if (length == 0) throw AlignmentError("the alignment has no sites");
+  if (sequences.front().residues.empty()) throw AlignmentError("the alignment has no sites");
   if (sequences.size() == 1) {
     throw AlignmentError("the alignment holds only one sequence; the programs compare two or more",
                          sequences.front().line, 0, sequences.front().name);
   }
   CheckResidues(alignment);
+}
 
-  // The reference first, the others in their order.
-  const std::size_t referenceIndex = FindReference(alignment, options.reference);
+/// The reference first, the others in their order.
+std::vector<Sequence*> ReferenceFirst(Alignment& alignment, const std::string& wanted) {
+  std::vector<Sequence>& sequences = alignment.sequences;
+  const std::size_t referenceIndex = FindReference(alignment, wanted);
   std::vector<Sequence*> order{&sequences[referenceIndex]};
   for (std::size_t i = 0; i < sequences.size(); ++i) {
     if (i != referenceIndex) order.push_back(&sequences[i]);
   }
-  const Sequence& reference = *order.front();
+  return order;
+}
 
-  ImportResult result;
-  // Columns where the reference has no base (under complete deletion they
-  // go with the others that miss a base).
+/// The columns kept for the reference's residues: where it has a base,
+/// and where it has none under ReferenceGaps::kKeep or complete deletion
+/// (which leaves them out with the others that miss a base). Notes the
+/// columns where it has none.
+std::vector<std::size_t> ReferenceColumns(const Sequence& reference, const ImportOptions& options,
+                                          std::vector<std::string>& notes) {
   const bool complete = options.missing == MissingColumns::kComplete;
   std::vector<long> unsure;
   std::vector<std::size_t> columns;
-  for (std::size_t c = 0; c < length; ++c) {
+  columns.reserve(reference.residues.size());
+  for (std::size_t c = 0; c < reference.residues.size(); ++c) {
     bool base = IsBase(reference.residues[c]);
     if (!base && !complete) unsure.push_back(static_cast<long>(c) + 1);
     if (base || complete || options.referenceGaps == ReferenceGaps::kKeep) columns.push_back(c);
   }
-  if (!unsure.empty()) {
-    std::string what = Counted(unsure.size(), "column", "columns") + " where the reference " +
-                       Quoted(reference.name) + " has a gap, N, ? or an ambiguity code (" +
-                       PositionRanges(unsure) + ")";
-    if (options.referenceGaps == ReferenceGaps::kDrop) {
-      result.notes.push_back("dropped " + what +
-                             "; --reference-gaps keep writes them as N instead");
-    } else {
-      result.notes.push_back(
-          "wrote the reference's residue as N in " + what +
-          ": an N in the reference counts as a difference from every base of the other "
-          "sequences in that column");
-    }
+  if (unsure.empty()) return columns;
+  std::string what = Counted(unsure.size(), "column", "columns") + " where the reference " +
+                     Quoted(reference.name) + " has a gap, N, ? or an ambiguity code (" +
+                     PositionRanges(unsure) + ")";
+  if (options.referenceGaps == ReferenceGaps::kDrop) {
+    notes.push_back("dropped " + what + "; --reference-gaps keep writes them as N instead");
+  } else {
+    notes.push_back("wrote the reference's residue as N in " + what +
+                    ": an N in the reference counts as a difference from every base of the other "
+                    "sequences in that column");
   }
+  return columns;
+}
 
-  // The rows over the kept columns, with the residues mapped.
+/// The rows over the kept columns, with the residues mapped; each
+/// sequence's residues go once its row is made.
+std::vector<std::string> MappedRows(const std::vector<Sequence*>& order,
+                                    const std::vector<std::size_t>& columns,
+                                    const ImportOptions& options, std::vector<std::string>& notes) {
   std::size_t mappedToN = 0;
   std::size_t keptCodes = 0;
   // U is T: in a file that holds both, every U is written as T, so that the
   // programs see one letter for the base; an RNA file keeps its U.
   bool holdsT = false;
   bool holdsU = false;
-  for (const Sequence& sequence : sequences) {
-    holdsT = holdsT || sequence.residues.find('T') != std::string::npos;
-    holdsU = holdsU || sequence.residues.find('U') != std::string::npos;
+  for (const Sequence* sequence : order) {
+    holdsT = holdsT || sequence->residues.find('T') != std::string::npos;
+    holdsU = holdsU || sequence->residues.find('U') != std::string::npos;
   }
   const bool uAsT = holdsT && holdsU;
   std::size_t uWrittenAsT = 0;
   std::vector<std::string> rows;
-  // Each sequence's residues go once its row is made.
+  rows.reserve(order.size());
   for (std::size_t r = 0; r < order.size(); ++r) {
     std::string row;
     row.reserve(columns.size());
@@ -198,81 +208,93 @@ ImportResult ImportAlignment(Alignment&& alignment, const ImportOptions& options
     std::string().swap(order[r]->residues);
   }
   if (uWrittenAsT > 0) {
-    result.notes.push_back("wrote " + Counted(uWrittenAsT, "U", "Us") +
-                           " as T: the file holds both letters, and U is T");
+    notes.push_back("wrote " + Counted(uWrittenAsT, "U", "Us") +
+                    " as T: the file holds both letters, and U is T");
   }
   if (mappedToN > 0) {
-    result.notes.push_back(
+    notes.push_back(
         "wrote " + Counted(mappedToN, "ambiguity code or ?", "ambiguity codes and ?s") +
         " outside the reference as N, which never counts as a difference" +
         (options.ambiguous == Ambiguous::kToN ? "; --ambiguous keep keeps the letters" : ""));
   }
   if (keptCodes > 0) {
-    result.notes.push_back("kept " + Counted(keptCodes, "ambiguity code", "ambiguity codes") +
-                           " outside the reference: each counts as a difference from every "
-                           "other letter, its own bases included");
+    notes.push_back("kept " + Counted(keptCodes, "ambiguity code", "ambiguity codes") +
+                    " outside the reference: each counts as a difference from every "
+                    "other letter, its own bases included");
   }
+  return rows;
+}
 
-  // Only the columns where every row holds a base, if asked.
-  if (complete) {
-    const std::vector<std::size_t> kept = CompleteColumns(rows);
-    const std::size_t total = columns.size();
-    if (kept.empty() && total > 0) {
-      // No sequence is to blame alone: the one with the fewest bases is named.
-      std::size_t sparsest = 0;
-      std::size_t fewest = columns.size() + 1;
-      for (std::size_t r = 0; r < rows.size(); ++r) {
-        const auto bases = static_cast<std::size_t>(
-            std::count_if(rows[r].begin(), rows[r].end(), [](char c) { return IsBase(c); }));
-        if (bases < fewest) fewest = bases, sparsest = r;
-      }
-      throw AlignmentError(
-          "no column is left to compare: every column holds a gap, N, ? or an "
-          "ambiguity code in some sequence (--missing complete keeps only the "
-          "columns where every sequence holds a base); this sequence holds a "
-          "base in " +
-              std::to_string(fewest) + " of " + Counted(columns.size(), "column", "columns") +
-              ", the fewest",
-          order[sparsest]->line, 0, order[sparsest]->name);
+/// Complete deletion: only the columns where every row holds a base, the
+/// rows and `columns` cut down to them.
+void KeepCompleteColumns(std::vector<std::string>& rows, std::vector<std::size_t>& columns,
+                         const std::vector<Sequence*>& order, ImportResult& result) {
+  const std::vector<std::size_t> kept = CompleteColumns(rows);
+  const std::size_t total = columns.size();
+  if (kept.empty() && total > 0) {
+    // No sequence is to blame alone: the one with the fewest bases is named.
+    std::size_t sparsest = 0;
+    std::size_t fewest = columns.size() + 1;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const auto bases = static_cast<std::size_t>(
+          std::count_if(rows[r].begin(), rows[r].end(), [](char c) { return IsBase(c); }));
+      if (bases < fewest) fewest = bases, sparsest = r;
     }
-    result.incompleteColumns = columns.size() - kept.size();
-    std::vector<long> dropped;
-    for (const std::size_t k : ColumnsLeftOut(kept, columns.size()))
-      dropped.push_back(static_cast<long>(columns[k]) + 1);
-    result.notes.push_back(CompleteDeletionNote(columns.size(), dropped));
-    KeepColumns(rows, kept);
-    std::vector<std::size_t> narrowed;
-    narrowed.reserve(kept.size());
-    for (const std::size_t k : kept) narrowed.push_back(columns[k]);
-    columns = std::move(narrowed);
+    throw AlignmentError(
+        "no column is left to compare: every column holds a gap, N, ? or an "
+        "ambiguity code in some sequence (--missing complete keeps only the "
+        "columns where every sequence holds a base); this sequence holds a "
+        "base in " +
+            std::to_string(fewest) + " of " + Counted(columns.size(), "column", "columns") +
+            ", the fewest",
+        order[sparsest]->line, 0, order[sparsest]->name);
   }
+  result.incompleteColumns = columns.size() - kept.size();
+  std::vector<long> dropped;
+  for (const std::size_t k : ColumnsLeftOut(kept, columns.size()))
+    dropped.push_back(static_cast<long>(columns[k]) + 1);
+  result.notes.push_back(CompleteDeletionNote(columns.size(), dropped));
+  KeepColumns(rows, kept);
+  std::vector<std::size_t> narrowed;
+  narrowed.reserve(kept.size());
+  for (const std::size_t k : kept) narrowed.push_back(columns[k]);
+  columns = std::move(narrowed);
+}
 
-  // Only the columns where some row differs from the reference, if asked.
-  std::vector<std::size_t> kept(columns.size());
-  for (std::size_t k = 0; k < kept.size(); ++k) kept[k] = k;
-  if (options.sites == Sites::kVariable) {
-    std::vector<std::size_t> variable;
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      char base = rows[0][k];
-      for (std::size_t r = 1; r < rows.size(); ++r) {
-        if (Compared(rows[r][k], base) != base) {
-          variable.push_back(k);
-          break;
-        }
+/// Sites::kVariable: only the columns where some row differs from the
+/// reference, the rows and `columns` cut down to them.
+void KeepVariableColumns(std::vector<std::string>& rows, std::vector<std::size_t>& columns,
+                         std::vector<std::string>& notes) {
+  std::vector<std::size_t> variable;
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    char base = rows[0][k];
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      if (Compared(rows[r][k], base) != base) {
+        variable.push_back(k);
+        break;
       }
     }
-    result.notes.push_back("kept the " + std::to_string(variable.size()) + " of " +
-                           Counted(columns.size(), "column", "columns") +
-                           " where some sequence differs from the reference");
-    kept = std::move(variable);
-    for (std::string& row : rows) {
-      std::string narrowed;
-      narrowed.reserve(kept.size());
-      for (std::size_t k : kept) narrowed += row[k];
-      row = std::move(narrowed);
-    }
   }
-  for (std::size_t k : kept) result.sites.push_back(static_cast<long>(columns[k]) + 1);
+  notes.push_back("kept the " + std::to_string(variable.size()) + " of " +
+                  Counted(columns.size(), "column", "columns") +
+                  " where some sequence differs from the reference");
+  for (std::string& row : rows) {
+    std::string narrowed;
+    narrowed.reserve(variable.size());
+    for (std::size_t k : variable) narrowed += row[k];
+    row = std::move(narrowed);
+  }
+  std::vector<std::size_t> narrowed;
+  narrowed.reserve(variable.size());
+  for (const std::size_t k : variable) narrowed.push_back(columns[k]);
+  columns = std::move(narrowed);
+}
+
+/// Each kept column's original position; refuses an import that keeps none.
+void SetSites(ImportResult& result, const std::vector<std::size_t>& columns, std::size_t length,
+              const ImportOptions& options, const Sequence& reference) {
+  result.sites.reserve(columns.size());
+  for (std::size_t c : columns) result.sites.push_back(static_cast<long>(c) + 1);
   result.sitesChanged = result.sites.size() != length;
   if (result.sites.empty()) {
     throw AlignmentError(
@@ -282,12 +304,15 @@ ImportResult ImportAlignment(Alignment&& alignment, const ImportOptions& options
                  : ""),
         reference.line, 0, reference.name);
   }
+}
 
-  // The programs compare the first maxColumns columns.
+/// The programs compare the first maxColumns columns: how many that is.
+std::size_t ComparedCount(const std::vector<std::string>& rows, const ImportOptions& options,
+                          std::vector<std::string>& notes) {
   std::size_t compared = rows[0].size();
   if (options.maxColumns && compared > static_cast<std::size_t>(*options.maxColumns)) {
     compared = static_cast<std::size_t>(*options.maxColumns);
-    result.notes.push_back(
+    notes.push_back(
         "the rows have " + std::to_string(rows[0].size()) + " columns; " + options.target +
         " uses only the first " + std::to_string(compared) +
         (options.sites == Sites::kVariable
@@ -295,10 +320,14 @@ ImportResult ImportAlignment(Alignment&& alignment, const ImportOptions& options
              : " (--sites variable keeps only the columns where some sequence differs from the "
                "reference)"));
   }
+  return compared;
+}
 
-  // Groups of rows without a difference over the compared columns, in order
-  // of their first rows: found by a hash of each row as compared, and the
-  // rows of one hash compared column by column (no copy of the rows).
+/// Groups of rows without a difference over the compared columns, in order
+/// of their first rows: found by a hash of each row as compared, and the
+/// rows of one hash compared column by column (no copy of the rows).
+std::vector<std::vector<std::size_t>> IdenticalContents(const std::vector<std::string>& rows,
+                                                        std::size_t compared) {
   const auto shown = [&](std::size_t r, std::size_t k) {
     return r == 0 ? rows[0][k] : Compared(rows[r][k], rows[0][k]);
   };
@@ -327,52 +356,65 @@ ImportResult ImportAlignment(Alignment&& alignment, const ImportOptions& options
       contents.push_back({r});
     }
   }
-  contentsOfHash.clear();
-  std::vector<const std::vector<std::size_t>*> groups;
-  for (const std::vector<std::size_t>& content : contents) {
-    if (content.size() > 1) groups.push_back(&content);
+  return contents;
+}
+
+/// Refuses the groups of identical rows, naming them all (and, when the
+/// programs compare only the first columns, where each group differs
+/// beyond them).
+[[noreturn]] void RefuseIdentical(const std::vector<const std::vector<std::size_t>*>& groups,
+                                  const std::vector<std::string>& rows,
+                                  const std::vector<Sequence*>& order, std::size_t compared,
+                                  const std::vector<long>& sites, const ImportOptions& options) {
+  std::string listed;
+  for (const auto* group : groups) {
+    std::string members;
+    for (std::size_t r : *group) members += (members.empty() ? "" : ", ") + NameAndLine(*order[r]);
+    listed += (listed.empty() ? "" : "; ") + members;
   }
-  if (!groups.empty() && options.identical == Identical::kRefuse) {
-    std::string listed;
+  const Sequence& second = *order[groups.front()->at(1)];
+  std::string within = "identical sequences";
+  if (compared < rows[0].size()) {
+    within += " within the first " + std::to_string(compared) + " columns, which " +
+              options.target + " compares";
+    std::string beyond;
     for (const auto* group : groups) {
-      std::string members;
-      for (std::size_t r : *group)
-        members += (members.empty() ? "" : ", ") + NameAndLine(*order[r]);
-      listed += (listed.empty() ? "" : "; ") + members;
+      std::optional<std::size_t> differs = FirstDifference(rows, *group, compared);
+      if (!differs) continue;
+      beyond += (beyond.empty() ? "" : ", ") + Quoted(order[group->at(0)]->name) +
+                "'s group at column " + std::to_string(sites[*differs]);
     }
-    const Sequence& second = *order[groups.front()->at(1)];
-    std::string within = "identical sequences";
-    if (compared < rows[0].size()) {
-      within += " within the first " + std::to_string(compared) + " columns, which " +
-                options.target + " compares";
-      std::string beyond;
-      for (const auto* group : groups) {
-        std::optional<std::size_t> differs = FirstDifference(rows, *group, compared);
-        if (!differs) continue;
-        beyond += (beyond.empty() ? "" : ", ") + Quoted(order[group->at(0)]->name) +
-                  "'s group at column " + std::to_string(result.sites[*differs]);
-      }
-      if (!beyond.empty()) within += " (they differ beyond: " + beyond + ")";
-    }
-    throw AlignmentError(
-        within + ", where - and N stand for the reference's base: " + listed +
-            "; the programs stop at a distance of 0, --collapse merges each group into one "
-            "sequence",
-        second.line, 0, second.name);
+    if (!beyond.empty()) within += " (they differ beyond: " + beyond + ")";
   }
-  if (options.identical == Identical::kKeep) {
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      result.rows.push_back(std::move(rows[r]));
-      result.names.push_back({order[r]->name});
-    }
-    if (options.maxSequences &&
-        result.rows.size() > static_cast<std::size_t>(*options.maxSequences)) {
-      throw AlignmentError(std::to_string(result.rows.size()) + " sequences, but " +
-                           options.target + " reads at most " +
-                           std::to_string(*options.maxSequences) + "; choose fewer sequences");
-    }
-    return result;
+  throw AlignmentError(
+      within + ", where - and N stand for the reference's base: " + listed +
+          "; the programs stop at a distance of 0, --collapse merges each group into one "
+          "sequence",
+      second.line, 0, second.name);
+}
+
+/// Identical::kKeep: every row with its own name.
+void KeepEveryRow(std::vector<std::string>& rows, const std::vector<Sequence*>& order,
+                  const ImportOptions& options, ImportResult& result) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    result.rows.push_back(std::move(rows[r]));
+    result.names.push_back({order[r]->name});
   }
+  if (options.maxSequences &&
+      result.rows.size() > static_cast<std::size_t>(*options.maxSequences)) {
+    throw AlignmentError(std::to_string(result.rows.size()) + " sequences, but " + options.target +
+                         " reads at most " + std::to_string(*options.maxSequences) +
+                         "; choose fewer sequences");
+  }
+}
+
+/// Identical::kMerge: each group as its first row, with every name of the
+/// group.
+void MergeIdentical(std::vector<std::string>& rows,
+                    const std::vector<std::vector<std::size_t>>& contents,
+                    const std::vector<const std::vector<std::size_t>*>& groups,
+                    const std::vector<Sequence*>& order, const ImportOptions& options,
+                    ImportResult& result) {
   std::size_t merged = 0;
   for (const std::vector<std::size_t>& group : contents) {
     result.rows.push_back(std::move(rows[group.front()]));
@@ -394,6 +436,7 @@ ImportResult ImportAlignment(Alignment&& alignment, const ImportOptions& options
                            Counted(merged, "identical sequence", "identical sequences") +
                            " into the first of its group: " + listed);
   }
+  const Sequence& reference = *order.front();
   if (result.rows.size() < 2) {
     throw AlignmentError("all sequences are identical to the reference; nothing is left to compare",
                          reference.line, 0, reference.name);
@@ -404,6 +447,41 @@ ImportResult ImportAlignment(Alignment&& alignment, const ImportOptions& options
                          (merged > 0 ? " after merging" : "") + ", but " + options.target +
                          " reads at most " + std::to_string(*options.maxSequences) +
                          "; choose fewer sequences");
+  }
+}
+
+}  // namespace
+
+ImportResult ImportAlignment(const Alignment& alignment, const ImportOptions& options) {
+  return ImportAlignment(Alignment(alignment), options);
+}
+
+ImportResult ImportAlignment(Alignment&& alignment, const ImportOptions& options) {
+  CheckImportable(alignment);
+  const std::size_t length = alignment.sequences.front().residues.size();
+  const std::vector<Sequence*> order = ReferenceFirst(alignment, options.reference);
+  const Sequence& reference = *order.front();
+
+  ImportResult result;
+  std::vector<std::size_t> columns = ReferenceColumns(reference, options, result.notes);
+  std::vector<std::string> rows = MappedRows(order, columns, options, result.notes);
+  if (options.missing == MissingColumns::kComplete)
+    KeepCompleteColumns(rows, columns, order, result);
+  if (options.sites == Sites::kVariable) KeepVariableColumns(rows, columns, result.notes);
+  SetSites(result, columns, length, options, reference);
+  const std::size_t compared = ComparedCount(rows, options, result.notes);
+
+  const std::vector<std::vector<std::size_t>> contents = IdenticalContents(rows, compared);
+  std::vector<const std::vector<std::size_t>*> groups;
+  for (const std::vector<std::size_t>& content : contents) {
+    if (content.size() > 1) groups.push_back(&content);
+  }
+  if (!groups.empty() && options.identical == Identical::kRefuse)
+    RefuseIdentical(groups, rows, order, compared, result.sites, options);
+  if (options.identical == Identical::kKeep) {
+    KeepEveryRow(rows, order, options, result);
+  } else {
+    MergeIdentical(rows, contents, groups, order, options, result);
   }
   return result;
 }

@@ -33,11 +33,12 @@ std::size_t StrictNameBytes(std::string_view line) {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 /// The text split at its line ends (LF, CR LF or CR alone).
-std::vector<std::string_view> SplitLines(std::string_view text) {
+std::vector<std::string_view> SplitLines(std::string_view text, TextPass pass) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' || text[i] == '\r') {
+      pass.Reached(text.data() + i);
       lines.push_back(text.substr(start, i - start));
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       start = i + 1;
@@ -68,8 +69,13 @@ struct Reading {
 
 class PhylipParser {
  public:
-  PhylipParser(std::string_view text, PhylipNames names, PhylipLayout layout)
-      : lines_(SplitLines(text)), bytes_(text.size()), names_(names), layout_(layout) {}
+  /// The lines are split by a pass of their own, and read by another.
+  PhylipParser(std::string_view text, PhylipNames names, PhylipLayout layout, const TextPass& pass)
+      : lines_(SplitLines(text, pass)),
+        bytes_(text.size()),
+        names_(names),
+        layout_(layout),
+        pass_(pass) {}
 
   Reading Parse() {
     ReadHeader();
@@ -83,7 +89,8 @@ class PhylipParser {
     ResolveMatches(sequences_);
     Reading reading;
     if (NextNonBlank()) reading.trailingLine = LineNumber();
-    reading.alignment.sequences = sequences_;
+    // Read again only after a failure (Complete, Residues).
+    reading.alignment.sequences = std::move(sequences_);
     reading.alignment.format = FormatName(Format{FormatKind::kPhylip, names_, layout_});
     return reading;
   }
@@ -149,6 +156,7 @@ class PhylipParser {
                            static_cast<long>(lines_.size()));
     }
     std::string_view line = lines_[next_];
+    pass_.Reached(line.data());
     sequence.line = LineNumber();
     std::string_view name;
     std::string_view rest;
@@ -205,6 +213,7 @@ class PhylipParser {
                                    " of the header's " + std::to_string(length_) + " sites",
                                static_cast<long>(lines_.size()), 0, sequence.name);
         }
+        pass_.Reached(lines_[next_].data());
         AddResidues(sequence, lines_[next_], LineNumber(), 1);
         ++next_;
       }
@@ -235,6 +244,7 @@ class PhylipParser {
       }
       Sequence& sequence = sequences[turn];
       const bool wasComplete = sequence.residues.size() == length_;
+      pass_.Reached(lines_[next_].data());
       AddResidues(sequence, lines_[next_], LineNumber(), 1);
       if (!wasComplete && sequence.residues.size() == length_) ++complete;
       ++next_;
@@ -263,6 +273,7 @@ class PhylipParser {
   std::vector<Sequence> sequences_;
   PhylipNames names_;
   PhylipLayout layout_;
+  TextPass pass_;
   std::size_t next_ = 0;  ///< index of the next line to read
   std::size_t count_ = 0;
   std::size_t length_ = 0;
@@ -282,7 +293,7 @@ bool SameContent(const Alignment& a, const Alignment& b) {
 
 }  // namespace
 
-Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layout) {
+Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layout, TextPass pass) {
   std::vector<PhylipNames> nameRules = {PhylipNames::kStrict, PhylipNames::kRelaxed};
   if (names != PhylipNames::kAny) nameRules = {names};
   std::vector<PhylipLayout> layouts = {PhylipLayout::kSequential, PhylipLayout::kInterleaved};
@@ -301,7 +312,7 @@ Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layo
   bool allAlike = true;
   for (PhylipNames nameRule : nameRules) {
     for (PhylipLayout layoutRule : layouts) {
-      PhylipParser parser(text, nameRule, layoutRule);
+      PhylipParser parser(text, nameRule, layoutRule, pass);
       try {
         readings.push_back(parser.Parse());
       } catch (const AlignmentError& error) {
@@ -327,8 +338,8 @@ Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layo
   // A reading of the whole text is preferred to one that stops early.
   bool anyWhole = std::any_of(readings.begin(), readings.end(),
                               [](const Reading& r) { return r.trailingLine == 0; });
-  std::vector<const Reading*> distinct;
-  for (const Reading& reading : readings) {
+  std::vector<Reading*> distinct;
+  for (Reading& reading : readings) {
     if (anyWhole && reading.trailingLine != 0) continue;
     bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Reading* other) {
       return SameContent(other->alignment, reading.alignment);
@@ -351,14 +362,14 @@ Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layo
     throw AlignmentError("the file reads as PHYLIP in " + std::to_string(distinct.size()) +
                          " different ways: " + ways + "; choose one with --input-format");
   }
-  Reading chosen = *distinct.front();
+  Reading& chosen = *distinct.front();
   if (chosen.trailingLine != 0) {
     chosen.alignment.warnings.push_back(
         "line " + std::to_string(chosen.trailingLine) +
         ": the text from this line on follows the last sequence of the header's count and is "
         "not read");
   }
-  return chosen.alignment;
+  return std::move(chosen.alignment);
 }
 
 }  // namespace vek::alignment

@@ -11,6 +11,7 @@
 
 #include "alignment/alignment.h"
 #include "alignment/format.h"
+#include "base/whole_file.h"
 
 namespace vek::alignment {
 
@@ -19,7 +20,9 @@ namespace vek::alignment {
 /// preferred to one that leaves text after the last sequence. When readings
 /// succeed with different results, the error names them and asks for
 /// --format; when none succeeds, the error is the one of the reading that
-/// got furthest. Throws AlignmentError.
-Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layout);
+/// got furthest. Each reading is a pass of its own (`pass`), told of each
+/// line read. Throws AlignmentError.
+Alignment ReadPhylip(std::string_view text, PhylipNames names, PhylipLayout layout,
+                     TextPass pass = {});
 
 }  // namespace vek::alignment

@@ -17,7 +17,8 @@ std::string FirstWord(const std::string& name) { return name.substr(0, name.find
 
 }  // namespace
 
-Alignment ReadAlignment(std::string_view whole, const Format& format, NameRule names) {
+Alignment ReadAlignment(std::string_view whole, const Format& format, NameRule names,
+                        const TextPass& pass) {
   const std::string_view text = WithoutByteOrderMark(whole);
   FormatKind kind = format.kind;
   if (kind == FormatKind::kAuto) {
@@ -30,31 +31,31 @@ Alignment ReadAlignment(std::string_view whole, const Format& format, NameRule n
           "with `//`; --input-format names it");
     }
   }
-  CheckBytes(text, kind);
+  CheckBytes(text, kind, pass);
   Alignment alignment;
   switch (kind) {
     case FormatKind::kFasta:
-      alignment = ReadFasta(text);
+      alignment = ReadFasta(text, pass);
       break;
     case FormatKind::kNexus: {
-      NexusForLibrary prepared = PrepareNexus(text);
+      NexusForLibrary prepared = PrepareNexus(text, pass);
       alignment = ReadNexus(prepared.text, prepared.firstRow);
       alignment.warnings.insert(alignment.warnings.begin(), prepared.notes.begin(),
                                 prepared.notes.end());
       break;
     }
     case FormatKind::kClustal:
-      alignment = ReadClustal(text);
+      alignment = ReadClustal(text, pass);
       break;
     case FormatKind::kStockholm:
-      alignment = ReadStockholm(text);
+      alignment = ReadStockholm(text, pass);
       break;
     case FormatKind::kMsf:
-      alignment = ReadMsf(text);
+      alignment = ReadMsf(text, pass);
       break;
     case FormatKind::kPhylip:
     case FormatKind::kAuto:
-      alignment = ReadPhylip(text, format.names, format.layout);
+      alignment = ReadPhylip(text, format.names, format.layout, pass);
       break;
   }
   if (alignment.sequences.empty()) throw AlignmentError("the file holds no sequence");

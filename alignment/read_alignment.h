@@ -5,6 +5,7 @@
 
 #include "alignment/alignment.h"
 #include "alignment/format.h"
+#include "base/whole_file.h"
 
 namespace vek::alignment {
 
@@ -17,9 +18,11 @@ enum class NameRule { kWhole, kFirstWord };
 /// the text (DetectFormat). The text passes the guard first (guard.h): a
 /// byte-order mark is passed over, hostile bytes and counts are refused.
 /// The residues come back upper case, checked to be bases, IUPAC codes, N,
-/// '?' or '-'; the names (after `names`) are checked by CheckNames. Throws
+/// '?' or '-'; the names (after `names`) are checked by CheckNames. Each
+/// pass over the text (the guard's, the reader's) is a copy of `pass`:
+/// given an InputText's, they let go of its pages behind them. Throws
 /// AlignmentError.
 Alignment ReadAlignment(std::string_view text, const Format& format,
-                        NameRule names = NameRule::kWhole);
+                        NameRule names = NameRule::kWhole, const TextPass& pass = {});
 
 }  // namespace vek::alignment

@@ -2,6 +2,9 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -165,6 +168,12 @@ std::int64_t ProcessMemoryLimit() {
     if (pages > 0 && pageSize > 0) take(static_cast<std::int64_t>(pages) * pageSize);
   }
   return smallest;
+}
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 }  // namespace vek

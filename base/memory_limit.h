@@ -14,6 +14,11 @@ namespace vek {
 /// swapping (all of it when it reports no estimate); 0 when nothing is known.
 std::int64_t ProcessMemoryLimit();
 
+/// Hands the heap's free pages back to the system (glibc's malloc_trim), so
+/// that memory freed amid memory still in use leaves the process's resident
+/// set rather than waiting to be used again; elsewhere it does nothing.
+void GiveBackFreedMemory();
+
 namespace internal {
 
 /// The smallest memory limit set on the control group that `cgroupText`

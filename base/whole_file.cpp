@@ -1,6 +1,7 @@
 #include "base/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,18 @@ std::string SizeProblem(std::size_t maxBytes) {
 std::string ReadBounded(const std::string& path, std::size_t maxBytes, const std::string& tooLarge,
                         int number);
 
+/// The descriptor of `path`, opened to read; a FileReadError when it cannot be.
+int OpenToRead(const std::string& path);
+
+/// ReadBounded's reading of the open file `fd`.
+std::string ReadOpen(int fd, const std::string& path, std::size_t maxBytes,
+                     const std::string& tooLarge, int number);
+
+/// ReadInputFile's bound and the reason it gives past it.
+std::string InputTooLarge(std::size_t bound) {
+  return SizeProblem(bound) + " (a quarter of the memory this process may use)";
+}
+
 }  // namespace
 
 FileReadError::FileReadError(std::string path, const std::string& operation, std::string reason,
@@ -71,14 +84,68 @@ std::size_t InputReadBound() {
 
 std::string ReadInputFile(const std::string& path) {
   const std::size_t bound = InputReadBound();
-  return ReadBounded(
-      path, bound, SizeProblem(bound) + " (a quarter of the memory this process may use)", ENOMEM);
+  return ReadBounded(path, bound, InputTooLarge(bound), ENOMEM);
+}
+
+InputText::InputText(const std::string& path) {
+  const std::size_t bound = InputReadBound();
+  const OpenFile file(OpenToRead(path));
+  struct stat status {};
+  if (::fstat(file.fd(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
+    if (size > bound) throw FileReadError(path, "cannot read", InputTooLarge(bound), ENOMEM);
+    void* mapping =
+        ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, file.fd(), 0);
+    if (mapping != MAP_FAILED) {
+      mapping_ = mapping;
+      mappedBytes_ = static_cast<std::size_t>(size);
+      // Read ahead far: the readers go from the first byte to the last.
+      ::madvise(mapping_, mappedBytes_, MADV_SEQUENTIAL);
+      text_ = std::string_view(static_cast<const char*>(mapping_), mappedBytes_);
+      return;
+    }
+    // A file system that maps nothing: the file is read.
+  }
+  bytes_ = ReadOpen(file.fd(), path, bound, InputTooLarge(bound), ENOMEM);
+  text_ = bytes_;
+}
+
+InputText::~InputText() {
+  if (mapping_ != nullptr) ::munmap(mapping_, mappedBytes_);
+}
+
+void InputText::Release(std::size_t end) const {
+  if (mapping_ == nullptr) return;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t whole = std::min(end, mappedBytes_) / page * page;
+  // Advice, not a request that can fail the reading: the pages stay when
+  // it is not taken.
+  if (whole > 0) ::madvise(mapping_, whole, MADV_DONTNEED);
+}
+
+TextPass::TextPass(const InputText& input, std::size_t step)
+    : input_(input.mapped() ? &input : nullptr), step_(std::max<std::size_t>(step, 1)) {
+  if (input_ != nullptr) next_ = reinterpret_cast<std::uintptr_t>(input.text().data()) + step_;
+}
+
+void TextPass::LetGo(const char* at) {
+  if (input_ == nullptr) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(input_->text().data());
+  const auto place = reinterpret_cast<std::uintptr_t>(at);
+  if (place < begin) return;
+  input_->Release(place - begin);
+  next_ = place + step_;
 }
 
 namespace {
 
 std::string ReadBounded(const std::string& path, std::size_t maxBytes, const std::string& tooLarge,
                         int number) {
+  const OpenFile file(OpenToRead(path));
+  return ReadOpen(file.fd(), path, maxBytes, tooLarge, number);
+}
+
+int OpenToRead(const std::string& path) {
   int fd = -1;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -87,7 +154,11 @@ std::string ReadBounded(const std::string& path, std::size_t maxBytes, const std
     const int error = errno;
     throw FileReadError(path, "cannot open", std::strerror(error), error);
   }
-  const OpenFile file(fd);
+  return fd;
+}
+
+std::string ReadOpen(int fd, const std::string& path, std::size_t maxBytes,
+                     const std::string& tooLarge, int number) {
   std::string bytes;
   try {
     // A regular file's size is known before the first byte: one that is too

@@ -1,17 +1,21 @@
 #include "base/whole_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/beside_path.h"
 #include "base/located_error.h"
 #include "base/memory_limit.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
@@ -105,6 +109,109 @@ TEST(WholeFile, SmallFilesAndInputsHaveTheirBounds) {
   // What does not fit in memory is the memory's fault, whatever its cause.
   EXPECT_EQ(FileReadError("f", "cannot read", "does not fit in memory", ENOMEM).fault(),
             Fault::kMemory);
+}
+
+std::size_t PageBytes() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+/// `bytes` through a pipe, written by a thread of its own, as standard input
+/// comes from a pipe: `read` is given the pipe's name under /dev/fd.
+template <typename Read>
+void ThroughAPipe(const std::string& bytes, Read read) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread writer([&] {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t count = ::write(ends[1], bytes.data() + written, bytes.size() - written);
+      if (count <= 0) break;
+      written += static_cast<std::size_t>(count);
+    }
+    ::close(ends[1]);
+  });
+  read("/dev/fd/" + std::to_string(ends[0]));
+  writer.join();
+  ::close(ends[0]);
+}
+
+// A regular file is mapped, anything else read whole: the bytes are the
+// same either way, across pages.
+TEST(InputText, HoldsEveryByteMappedOrRead) {
+  ScratchDir dir;
+  const std::size_t page = PageBytes();
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, std::size_t{300001}}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = Pattern(size);
+    dir.Write("f", bytes);
+    const InputText file(dir.PathOf("f"));
+    EXPECT_EQ(file.text(), bytes);
+    EXPECT_EQ(file.mapped(), size > 0) << "an empty file has nothing to map";
+    ThroughAPipe(bytes, [&](const std::string& path) {
+      const InputText piped(path);
+      EXPECT_FALSE(piped.mapped());
+      EXPECT_EQ(piped.text(), bytes);
+    });
+  }
+}
+
+TEST(InputText, RefusesAsReadInputFileRefuses) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdirat(dir.fd(), "folder", 0700), 0);
+  for (const std::string& path : {dir.PathOf("missing"), dir.PathOf("folder")}) {
+    SCOPED_TRACE(path);
+    std::string expected;
+    try {
+      ReadInputFile(path);
+    } catch (const FileReadError& error) {
+      expected = Described(error) + " " + std::to_string(error.number());
+    }
+    ASSERT_FALSE(expected.empty());
+    try {
+      const InputText input(path);
+      ADD_FAILURE() << "read";
+    } catch (const FileReadError& error) {
+      EXPECT_EQ(Described(error) + " " + std::to_string(error.number()), expected);
+    }
+  }
+}
+
+// A pass lets go of the whole pages behind it once it has gone a step
+// further, and the bytes read again are the file's.
+TEST(InputText, APassLetsGoOfThePagesBehindIt) {
+  ScratchDir dir;
+  const std::size_t page = PageBytes();
+  const std::string bytes = Pattern(64 * page);
+  dir.Write("f", bytes);
+  const InputText input(dir.PathOf("f"));
+  ASSERT_TRUE(input.mapped());
+  const char* begin = input.text().data();
+  std::size_t sum = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += page)
+    sum += static_cast<unsigned char>(begin[at]);
+  EXPECT_GT(sum, 0U);
+  ASSERT_EQ(test::ResidentBytes(begin), bytes.size()) << "every page touched";
+
+  TextPass pass(input, 4 * page);
+  pass.Reached(begin + 4 * page - 1);
+  EXPECT_EQ(test::ResidentBytes(begin), bytes.size()) << "less than a step: nothing goes";
+  pass.Reached(begin + 10 * page + 5);
+  EXPECT_EQ(test::ResidentBytes(begin), bytes.size() - 10 * page) << "the page of the place stays";
+  pass.Reached(begin + 13 * page);
+  EXPECT_EQ(test::ResidentBytes(begin), bytes.size() - 10 * page) << "within a step of the last";
+  EXPECT_EQ(input.text(), bytes) << "read again from the file";
+  TextPass again(input, page);
+  again.Reached(begin + bytes.size());
+  EXPECT_EQ(test::ResidentBytes(begin), 0U);
+  // A text held in memory, or a pass without an input, lets go of nothing.
+  TextPass none;
+  none.Reached(begin + bytes.size());
+  EXPECT_EQ(input.text(), bytes);
+  ThroughAPipe(bytes, [&](const std::string& path) {
+    const InputText piped(path);
+    TextPass over(piped, page);
+    over.Reached(piped.text().data() + piped.text().size());
+    EXPECT_EQ(piped.text(), bytes);
+  });
 }
 
 TEST(BesidePath, OneRuleForEveryName) {

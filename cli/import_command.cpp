@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "alignment/import_files.h"
 #include "alignment/import_policy.h"
@@ -49,9 +50,9 @@ std::string DefaultOutput(const std::string& input) {
 }
 
 void RunImport(const ImportChoices& choices, Streams& streams) {
-  std::string text;
+  std::optional<InputText> text;
   try {
-    text = ReadInputFile(choices.input);
+    text.emplace(choices.input);
   } catch (const FileReadError& error) {
     // Import words it with the name first, whatever failed; through vek's
     // one catch ladder.
@@ -67,11 +68,16 @@ void RunImport(const ImportChoices& choices, Streams& streams) {
   options.maxColumns = choices.target->maxLen;
   options.target = choices.target->programName;
 
-  alignment::Alignment read;
+  // What the notes need of the alignment is kept; its rows go to the import.
+  std::vector<std::string> warnings;
+  std::string format;
   alignment::ImportResult result;
   try {
-    read = alignment::ReadAlignment(text, choices.alignment.format, choices.alignment.name);
-    result = alignment::ImportAlignment(read, options);
+    alignment::Alignment read = alignment::ReadAlignment(text->text(), choices.alignment.format,
+                                                         choices.alignment.name, TextPass(*text));
+    warnings = std::move(read.warnings);
+    format = std::move(read.format);
+    result = alignment::ImportAlignment(std::move(read), options);
   } catch (const LocatedError& error) {
     throw error.InFile(choices.input);
   }
@@ -93,14 +99,14 @@ void RunImport(const ImportChoices& choices, Streams& streams) {
   if (!choices.output.quiet) {
     const std::string prefix = "vek import: ";
     std::ostream& err = streams.err;
-    for (const std::string& warning : read.warnings) {
+    for (const std::string& warning : warnings) {
       err << prefix << choices.input << ": " << warning << "\n";
     }
     for (const std::string& note : result.notes) {
       err << prefix << choices.input << ": " << note << "\n";
     }
     err << prefix << "wrote " << chrPath << " (" << result.rows.size() << " sequences, "
-        << result.rows.front().size() << " columns, read as " << read.format << "), " << namesPath;
+        << result.rows.front().size() << " columns, read as " << format << "), " << namesPath;
     if (result.sitesChanged) err << ", " << sitesPath << " (original positions)";
     err << "\n";
     struct stat status {};

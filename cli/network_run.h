@@ -20,7 +20,8 @@ inline constexpr std::string_view kNetworkPrefix = "vek network: ";
 /// One run of vek network over its samples.
 struct NetworkRun {
   const NetworkChoices& choices;
-  const samples::SampleInput& input;
+  /// The samples; the spanning run lets go of their rows as it encodes them.
+  samples::SampleInput& input;
   /// The samples' groups and their colours; null without groups.
   const network::PictureGroups* groups;
   Streams& streams;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "base/located_error.h"
@@ -60,7 +61,7 @@ network::NetworkAnalysis Analyze(const NetworkRun& run) {
     options.supportPrecision = network::SupportPrecision::WithTarget(*choices.supportError);
   }
   try {
-    return network::AnalyzeSequences(run.input.sequences, options, run.progress);
+    return network::AnalyzeReleasingRows(run.input.sequences, options, run.progress);
   } catch (const LocatedError& error) {
     throw error.InFile(choices.sample.input);
   }
@@ -130,22 +131,30 @@ void CheckExactCounts(const NetworkRun& run, const network::MinimalNetwork& resu
 }
 
 /// The diversity figures the format writes, as vek stats gives them (per-site
-/// sums, linear in the samples and sites): a text block or a JSON value, or
-/// nothing.
-std::string DiversityFiguresOf(const NetworkRun& run) {
-  const DiversityFigures figures = run.choices.format->diversity;
-  if (figures == DiversityFigures::kNone) return "";
+/// sums, linear in the samples and sites), or none. Found before the
+/// analysis, which lets go of the rows as it encodes them.
+std::optional<groups::Diversity> DiversityOf(const NetworkRun& run) {
+  if (run.choices.format->diversity == DiversityFigures::kNone || HelpsProcessZero(run.streams))
+    return std::nullopt;
   const network::ProgressStep step(run.progress, "diversity", 0);
   groups::Diversity diversity =
       groups::ComputeDiversity(run.input.sequences, run.choices.sample.missing, run.input.grouping);
   diversity.incompleteColumns = run.input.incompleteColumns;
-  if (!run.choices.output.quiet && !diversity.haplotypeNote.empty())
-    run.streams.err << kNetworkPrefix << diversity.haplotypeNote << "\n";
+  return diversity;
+}
+
+/// The figures as the format writes them, a text block or a JSON value; their
+/// note first, unless -q.
+std::string DiversityFiguresOf(const NetworkRun& run,
+                               const std::optional<groups::Diversity>& diversity) {
+  if (!diversity) return "";
+  if (!run.choices.output.quiet && !diversity->haplotypeNote.empty())
+    run.streams.err << kNetworkPrefix << diversity->haplotypeNote << "\n";
   std::ostringstream written;
-  if (figures == DiversityFigures::kText) {
-    groups::WriteDiversityText(diversity, written);
+  if (run.choices.format->diversity == DiversityFigures::kText) {
+    groups::WriteDiversityText(*diversity, written);
   } else {
-    groups::WriteDiversityJson(diversity, written);
+    groups::WriteDiversityJson(*diversity, written);
   }
   return std::move(written).str();
 }
@@ -154,6 +163,7 @@ std::string DiversityFiguresOf(const NetworkRun& run) {
 
 void RunSpanningNetwork(const NetworkRun& run) {
   const NetworkChoices& choices = run.choices;
+  const std::optional<groups::Diversity> figures = DiversityOf(run);
   const network::NetworkAnalysis analysis = Analyze(run);
   if (HelpsProcessZero(run.streams)) return;
   const network::MinimalNetwork& result = analysis.network;
@@ -163,7 +173,7 @@ void RunSpanningNetwork(const NetworkRun& run) {
   network::ReportInput report{run.input.sequences, analysis, TreesWanted(choices),
                               choices.exactCounts, run.groups};
   report.incompleteColumns = run.input.incompleteColumns;
-  const std::string diversity = DiversityFiguresOf(run);
+  const std::string diversity = DiversityFiguresOf(run, figures);
   if (choices.format->diversity == DiversityFigures::kText) report.diversityText = diversity;
   if (choices.format->diversity == DiversityFigures::kJson) report.diversityJson = diversity;
   const Drawing drawing = DrawingOf(choices);

@@ -74,24 +74,33 @@ HaplotypeTable FindHaplotypes(const network::SequenceSet& sequences, network::Mi
       rowSamples[r] += Samples(grouping, member);
   }
   // Rows alike as compared, each compared row hashed once; under the
-  // pairwise rule a row without a base is alike with none.
-  std::unordered_map<std::string, std::size_t> classOf;
+  // pairwise rule a row without a base is alike with none. Only the
+  // placement under the pairwise rule reads the classes' rows: otherwise a
+  // class keeps no copy of its row, and a row is compared with the first
+  // row of each class of its hash.
+  std::unordered_map<std::size_t, std::vector<std::size_t>> classesOfHash;
   std::vector<std::size_t> rowClass(n);
   std::vector<std::string> classRow;
   std::vector<std::uint64_t> classSamples;
   std::vector<std::size_t> classFirst;
   std::vector<std::size_t> classRows;
+  std::string other;
   for (std::size_t r = 0; r < n; ++r) {
     std::string compared = ComparedRow(sequences, r, rule, columns);
-    std::size_t k = classRow.size();
-    if (pairwise && !HoldsABase(compared)) {
-      classRow.push_back(std::move(compared));
-    } else {
-      const auto [entry, added] = classOf.try_emplace(std::move(compared), k);
-      if (added) classRow.push_back(entry->first);
-      k = entry->second;
+    std::size_t k = classSamples.size();
+    if (!pairwise || HoldsABase(compared)) {
+      std::vector<std::size_t>& candidates = classesOfHash[std::hash<std::string>{}(compared)];
+      for (const std::size_t candidate : candidates) {
+        if (!pairwise) other = ComparedRow(sequences, classFirst[candidate], rule, columns);
+        if ((pairwise ? classRow[candidate] : other) == compared) {
+          k = candidate;
+          break;
+        }
+      }
+      if (k == classSamples.size()) candidates.push_back(k);
     }
     if (k == classSamples.size()) {
+      if (pairwise) classRow.push_back(std::move(compared));
       classSamples.push_back(0);
       classFirst.push_back(r);
       classRows.push_back(0);
@@ -100,9 +109,9 @@ HaplotypeTable FindHaplotypes(const network::SequenceSet& sequences, network::Mi
     classSamples[k] += rowSamples[r];
     ++classRows[k];
   }
-  classOf.clear();
+  classesOfHash.clear();
   // A haplotype per class, or by placement under the pairwise rule.
-  std::vector<std::size_t> haplotypeOfClass(classRow.size());
+  std::vector<std::size_t> haplotypeOfClass(classSamples.size());
   std::vector<std::size_t> seedRow;
   std::vector<PairwiseFit> fits;
   if (pairwise) {
@@ -111,7 +120,7 @@ HaplotypeTable FindHaplotypes(const network::SequenceSet& sequences, network::Mi
     for (const std::size_t k : placement.seedOf) seedRow.push_back(classFirst[k]);
     fits = std::move(placement.multipleFits);
   } else {
-    for (std::size_t k = 0; k < classRow.size(); ++k) haplotypeOfClass[k] = k;
+    for (std::size_t k = 0; k < classSamples.size(); ++k) haplotypeOfClass[k] = k;
     seedRow = classFirst;
   }
 

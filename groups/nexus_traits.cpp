@@ -269,12 +269,14 @@ TraitTable ReadTraitsBlock(std::string_view block, const std::string& file, long
   return table;
 }
 
-std::optional<TraitTable> FindTraitsBlock(std::string_view text, const std::string& file) {
+std::optional<TraitTable> FindTraitsBlock(std::string_view text, const std::string& file,
+                                          TextPass pass) {
   Tokenizer tokens(text, file, 1);
   // Blocks begin with BEGIN NAME; only the words at a command's start count.
   bool commandStart = true;
   std::optional<Token> previous;
   while (auto token = tokens.Next()) {
+    pass.Reached(text.data() + tokens.offset());
     if (previous && Is(*previous, "BEGIN") && Is(*token, "TRAITS")) {
       return ReadTraitsBlock(text.substr(tokens.offset()), file, tokens.line());
     }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/whole_file.h"
 #include "groups/sample_groups.h"
 
 namespace vek::groups {
@@ -34,7 +35,9 @@ namespace vek::groups {
 /// quote or comment.
 TraitTable ReadTraitsBlock(std::string_view block, const std::string& file, long firstLine = 1);
 
-/// The TRAITS block of the NEXUS text `text`, when it has one.
-std::optional<TraitTable> FindTraitsBlock(std::string_view text, const std::string& file);
+/// The TRAITS block of the NEXUS text `text`, when it has one; `pass` is
+/// told how far the search has got.
+std::optional<TraitTable> FindTraitsBlock(std::string_view text, const std::string& file,
+                                          TextPass pass = {});
 
 }  // namespace vek::groups

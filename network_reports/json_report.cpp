@@ -175,7 +175,6 @@ void WriteJsonReport(const ReportInput& input, std::ostream& out) {
   out << ",\n";
   out << "  \"links_spelled_out\": " << (network.spelledOut ? "true" : "false") << ",\n";
   out << "  \"links\": [";
-  const std::size_t columns = ComparedColumns(input.sequences.rows);
   for (std::size_t i = 0; i < network.links.size(); ++i) {
     const NetworkLink& link = network.links[i];
     out << (i == 0 ? "\n" : ",\n") << "    {\"a\": " << link.a << ", \"b\": " << link.b
@@ -186,9 +185,8 @@ void WriteJsonReport(const ReportInput& input, std::ostream& out) {
     if (network.projections != 0) out << ", \"support_error\": " << RoundTrip(link.supportError);
     if (!network.spelledOut || link.copies != 1) out << ", \"pairs\": " << link.copies;
     out << ", \"mutations\": ";
-    WriteJsonMutations(
-        input.sequences,
-        RowMutations(input.sequences, link.a - 1, link.b - 1, analysis.rule, columns), out);
+    WriteJsonMutations(input.sequences, EncodedMutations(*analysis.encoded, link.a - 1, link.b - 1),
+                       out);
     out << "}";
   }
   out << (network.links.empty() ? "],\n" : "\n  ],\n");

@@ -54,15 +54,16 @@ std::vector<std::vector<std::uint32_t>> IdenticalSets(const ReportInput& input) 
     }
     return sets;
   }
-  // Under the pairwise rule distance 0 is no equivalence: only equal rows.
-  std::unordered_map<std::string_view, std::size_t> seen;
-  seen.reserve(n);
+  // Under the pairwise rule distance 0 is no equivalence: only equal rows,
+  // as the analysis found them before the rows went.
+  std::vector<std::size_t> setOf(n, 0);
   for (std::uint32_t k = 1; k <= n; ++k) {
-    const auto [at, added] = seen.try_emplace(input.sequences.rows[k - 1], sets.size());
-    if (added) {
+    const std::uint32_t first = input.analysis.firstAlike.at(k - 1);
+    if (first + 1 == k) {
+      setOf[k - 1] = sets.size();
       sets.push_back({k});
     } else {
-      sets[at->second].push_back(k);
+      sets[setOf[first]].push_back(k);
     }
   }
   return sets;
@@ -142,12 +143,10 @@ PictureNetwork MinimalPicture(const ReportInput& input, bool withMutations) {
               return std::pair(x.a, x.b) < std::pair(y.a, y.b);
             });
   if (withMutations) {
-    const std::size_t columns = ComparedColumns(input.sequences.rows);
     for (PictureLink& link : picture.links) {
       const NetworkLink& pair = network.links.at(link.first);
       link.mutations = MutationText(
-          input.sequences,
-          RowMutations(input.sequences, pair.a - 1, pair.b - 1, input.analysis.rule, columns), " ");
+          input.sequences, EncodedMutations(*input.analysis.encoded, pair.a - 1, pair.b - 1), " ");
     }
   }
   return picture;

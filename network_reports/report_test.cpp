@@ -13,8 +13,11 @@
 #ifdef VEK_HAS_GRAPHVIZ
 #include "network_reports/dot_report.h"
 #endif
+#include "network_reports/graphml_report.h"
+#include "network_reports/html_report.h"
 #include "network_reports/json_report.h"
 #include "network_reports/newick_report.h"
+#include "network_reports/picture_network.h"
 #include "network_reports/text_report.h"
 #include "network_reports/tsv_report.h"
 #include "tests/network/newick_reader.h"
@@ -245,6 +248,63 @@ TEST(ReportTest, LinksBetweenGroupsSayHowManyPairsTheyStandFor) {
   EXPECT_EQ(jsonPairs, pairs);
   EXPECT_NE(Written(&WriteTextReport, input).find("too many to list pair by pair"),
             std::string::npos);
+}
+
+/// A picture with its links' mutations, as text.
+std::string PictureText(const ReportInput& input) {
+  const PictureNetwork picture = MinimalPicture(input, true);
+  std::string text;
+  for (const PictureNode& node : picture.nodes) {
+    text += "node";
+    for (const std::uint32_t row : node.rows) text += " " + std::to_string(row);
+    text += "\n";
+  }
+  for (const PictureLink& link : picture.links) {
+    text += std::to_string(link.a) + "-" + std::to_string(link.b) + " " + link.mutations + "\n";
+  }
+  return text;
+}
+
+// The writers read nothing of the rows that the analysis does not keep:
+// from an analysis that let go of the rows as it encoded them, every format
+// is written byte for byte as from the rows, under every rule.
+TEST(ReportTest, EveryFormatAlikeOnceTheAnalysisLetGoOfTheRows) {
+  const std::vector<std::string> mixed = {"ACGTTACGGA", "ACGATACGNA", "AC-TTACGGA", "ACGATACGNA",
+                                          "TCGTTAcGGA", "ACGATAUGGA", "NNGTTACGGC", "ACGTTACGGA"};
+  const std::vector<std::string> bases = {"ACGTTACGGA", "ACGATACGTA", "ACGATACGTA",
+                                          "TCGTTACGGA", "ACGTTACGGC", "ACGTTACGGA"};
+  for (const MissingRule rule :
+       {MissingRule::kReference, MissingRule::kPairwise, MissingRule::kComplete}) {
+    SCOPED_TRACE(RuleName(rule));
+    SequenceSet kept;
+    // Under complete deletion every row holds a base in every column.
+    kept.rows = rule == MissingRule::kComplete ? bases : mixed;
+    kept.names = NumberedNames(kept.rows.size());
+    kept.sites.resize(kept.rows[0].size());
+    for (std::size_t c = 0; c < kept.sites.size(); ++c)
+      kept.sites[c] = 3 * static_cast<long>(c) + 2;
+    SequenceSet released = kept;
+    AnalysisOptions options;
+    options.rule = rule;
+    QuietProgress quiet;
+    const NetworkAnalysis fromRows = AnalyzeSequences(kept, options, quiet);
+    const NetworkAnalysis fromEncoding = AnalyzeReleasingRows(released, options, quiet);
+    EXPECT_EQ(released.rows, std::vector<std::string>(kept.rows.size()));
+    const ReportInput a{kept, fromRows, kAllTrees};
+    const ReportInput b{released, fromEncoding, kAllTrees};
+    for (const auto write : {WriteTextReport, WriteJsonReport, WriteTsvReport, WriteNewickReport,
+                             WriteGraphmlReport}) {
+      const std::string written = Written(write, a);
+      EXPECT_EQ(Written(write, b), written);
+    }
+    EXPECT_NE(Written(WriteTsvReport, a).find("T11A"), std::string::npos) << "a mutation written";
+    std::ostringstream x;
+    std::ostringstream y;
+    WriteHtmlReport(a, {}, x);
+    WriteHtmlReport(b, {}, y);
+    EXPECT_EQ(y.str(), x.str());
+    EXPECT_EQ(PictureText(b), PictureText(a));
+  }
 }
 
 TEST(CountTextTest, ShortCountsInFullLongOnesAsMantissaAndPower) {

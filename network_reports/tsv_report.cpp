@@ -7,7 +7,6 @@ namespace vek::network {
 
 void WriteTsvReport(const ReportInput& input, std::ostream& out) {
   const MinimalNetwork& network = input.analysis.network;
-  const std::size_t columns = ComparedColumns(input.sequences.rows);
   out << "a\tb\tname_a\tname_b\tdistance\ttrees\tsupport\tin_every_tree\ttrees_log10\tpairs\t"
          "support_error\ttrees_log10_error\tmutations\n";
   for (std::size_t i = 0; i < network.links.size(); ++i) {
@@ -19,10 +18,8 @@ void WriteTsvReport(const ReportInput& input, std::ostream& out) {
         << RoundTrip(LinkTreesLog10(network, i)) << '\t' << link.copies << '\t';
     if (!network.blocks[link.block].exact) out << RoundTrip(link.supportError);
     out << '\t' << RoundTrip(network.LinkTreesLog10Error(i)) << '\t'
-        << MutationText(
-               input.sequences,
-               RowMutations(input.sequences, link.a - 1, link.b - 1, input.analysis.rule, columns),
-               ",")
+        << MutationText(input.sequences,
+                        EncodedMutations(*input.analysis.encoded, link.a - 1, link.b - 1), ",")
         << '\n';
   }
 }

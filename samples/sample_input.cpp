@@ -78,8 +78,8 @@ std::vector<std::string> SampleMisuses(const SampleChoices& choices) {
 SampleInput ReadSampleInput(const SampleChoices& choices, const std::string& command) {
   const std::string& input = choices.input;
   SampleInput sample;
-  std::string bytes = ReadInputFile(input);
-  const bool chr = IsSequenceFile(input, choices.alignment, bytes);
+  const InputText bytes(input);
+  const bool chr = IsSequenceFile(input, choices.alignment, bytes.text());
   if (std::string misuse = AlignmentOptionsMisuse(choices); chr && !misuse.empty()) {
     throw LocatedError(Location{}, misuse, Fault::kUsage);
   }
@@ -103,7 +103,7 @@ SampleInput ReadSampleInput(const SampleChoices& choices, const std::string& com
     table = groups::ReadTraitsTable(ReadSmallFile(choices.traits), choices.traits, choices.trait);
     sample.files.push_back(choices.traits);
   } else if (loaded.format == "nexus") {
-    table = groups::FindTraitsBlock(bytes, input);
+    table = groups::FindTraitsBlock(bytes.text(), input, TextPass(bytes));
   }
   if (table) {
     sample.grouping = groups::InGroupOrder(groups::AssignGroups(*table, sample.sequences.names),

@@ -79,13 +79,12 @@ void MergePairwiseHaplotypes(const std::string& input, LoadedSequences& loaded) 
 
 LoadedSequences LoadSequences(const std::string& input, const AlignmentChoices& choices,
                               network::MissingRule rule, const std::string& target,
-                              std::string& text, bool chr) {
+                              const InputText& text, bool chr) {
   LoadedSequences loaded;
   const bool pairwiseCollapse = choices.collapse && rule == network::MissingRule::kPairwise;
   if (chr) {
     try {
-      loaded.sequences = network::ChrSequences(text, input);
-      std::string().swap(text);
+      loaded.sequences = network::ChrSequences(text.text(), input, TextPass(text));
     } catch (const LocatedError& error) {
       if (HasSequenceFileExtension(input) || error.file() != input) throw;
       throw LocatedError(error.where(),
@@ -118,10 +117,10 @@ LoadedSequences LoadSequences(const std::string& input, const AlignmentChoices& 
     options.missing = alignment::MissingColumns::kComplete;
   if (pairwiseCollapse) options.identical = alignment::Identical::kKeep;
   try {
-    alignment::Alignment read = alignment::ReadAlignment(text, choices.format, choices.name);
+    alignment::Alignment read =
+        alignment::ReadAlignment(text.text(), choices.format, choices.name, TextPass(text));
     for (const std::string& warning : read.warnings) loaded.notes.push_back(warning);
     loaded.format = read.format;
-    if (loaded.format != "nexus") std::string().swap(text);
     // The residues go as the rows are made.
     alignment::ImportResult result = alignment::ImportAlignment(std::move(read), options);
     for (const std::string& note : result.notes) loaded.notes.push_back(note);

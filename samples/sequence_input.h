@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/whole_file.h"
 #include "network/distances/encoded_sequences.h"
 #include "network/input/sequence_set.h"
 #include "samples/alignment_choices.h"
@@ -34,11 +35,11 @@ bool IsSequenceFile(const std::string& input, const AlignmentChoices& choices,
 /// `input`'s bytes, `text`, as the sequences to compare under `rule`
 /// (kComplete keeps only the columns where every sequence holds a base;
 /// --collapse merges by the rule's own identity); `target` names the
-/// command in the import policy's messages. Once read, `text` is released
-/// (emptied) unless it is a NEXUS file, whose TRAITS block is read after.
-/// Throws LocatedError.
+/// command in the import policy's messages. The reader's passes let go of
+/// the pages of `text` behind them, so that the text is not held beside
+/// the rows. Throws LocatedError.
 LoadedSequences LoadSequences(const std::string& input, const AlignmentChoices& choices,
                               network::MissingRule rule, const std::string& target,
-                              std::string& text, bool chr);
+                              const InputText& text, bool chr);
 
 }  // namespace vek::samples

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 
+#include "base/memory_limit.h"
 #include "network/execution/worker_team.h"
 #include "sequences/reference_rule.h"
 
@@ -54,7 +55,16 @@ const char* RuleName(MissingRule rule) {
 
 EncodedSequences::EncodedSequences(std::span<const std::string> rows, const EncodeOptions& options,
                                    WorkerTeam& team)
-    : count_(rows.size()) {
+    : EncodedSequences(rows, options, team, {}) {}
+
+EncodedSequences EncodedSequences::Releasing(std::span<std::string> rows,
+                                             const EncodeOptions& options, WorkerTeam& team) {
+  return EncodedSequences(rows, options, team, rows);
+}
+
+EncodedSequences::EncodedSequences(std::span<const std::string> rows, const EncodeOptions& options,
+                                   WorkerTeam& team, std::span<std::string> release)
+    : count_(rows.size()), rule_(options.rule) {
   columns_ = ComparedColumns(rows);
   const bool pairwise = options.rule == MissingRule::kPairwise;
   masked_ = pairwise;
@@ -67,6 +77,7 @@ EncodedSequences::EncodedSequences(std::span<const std::string> rows, const Enco
   if (pairwise) {
     for (int c = 0; c < 256; ++c)
       code[static_cast<std::size_t>(c)] = BaseCode(static_cast<char>(c));
+    for (std::size_t k = 0; k < 4; ++k) symbols_[k] = "ACGT"[k];
   } else {
     std::vector<std::array<bool, 256>> seen(static_cast<std::size_t>(team.size()));
     ParallelFor(team, count_, kRowsPerPiece, [&](std::size_t begin, std::size_t end, int worker) {
@@ -81,7 +92,10 @@ EncodedSequences::EncodedSequences(std::span<const std::string> rows, const Enco
     for (int c = 0; c < 256; ++c) {
       const bool any = std::any_of(seen.begin(), seen.end(),
                                    [c](const auto& s) { return s[static_cast<std::size_t>(c)]; });
-      if (any) code[static_cast<std::size_t>(c)] = symbols++;
+      if (any) {
+        symbols_[static_cast<std::size_t>(symbols)] = static_cast<char>(c);
+        code[static_cast<std::size_t>(c)] = symbols++;
+      }
     }
   }
   planes_ = std::max(
@@ -128,32 +142,56 @@ EncodedSequences::EncodedSequences(std::span<const std::string> rows, const Enco
     for (std::size_t c = 0; c < columns_; ++c) kept[c] = c;
   }
   keptColumns_ = kept.size();
+  kept_ = std::move(kept);
 
   const std::size_t words = (keptColumns_ + kBitsPerWord - 1) / kBitsPerWord;
   blocks_ = (words + kLanes - 1) / kLanes;
   const std::size_t planesStored = static_cast<std::size_t>(planes_) + (masked_ ? 1 : 0);
   const std::size_t blockWords = kLanes * planesStored;
   stride_ = blocks_ * blockWords;
-  bits_.assign(stride_ * count_, 0);
+  // Not written before each row is encoded: the pages come as the rows go.
+  bits_ = std::make_unique_for_overwrite<std::uint64_t[]>(stride_ * count_);
   kernel_ = SelectDifferenceKernel(planes_, masked_, options.kernel);
 
-  ParallelFor(team, count_, kRowsPerPiece, [&](std::size_t begin, std::size_t end, int) {
-    for (std::size_t r = begin; r < end; ++r) {
-      std::uint64_t* row = bits_.data() + r * stride_;
-      for (std::size_t i = 0; i < keptColumns_; ++i) {
-        const char shown = pairwise ? UpperCase(rows[r][kept[i]]) : Effective(rows, r, kept[i]);
-        const int k = code[static_cast<unsigned char>(shown)];
-        const std::size_t word = i / kBitsPerWord;
-        const std::uint64_t bit = std::uint64_t{1} << (i % kBitsPerWord);
-        std::uint64_t* block = row + (word / kLanes) * blockWords + word % kLanes;
-        if (k < 0) continue;  // pairwise: the mask bit stays clear
-        for (int plane = 0; plane < planes_; ++plane) {
-          if (((k >> plane) & 1) != 0) block[static_cast<std::size_t>(plane) * kLanes] |= bit;
-        }
-        if (masked_) block[static_cast<std::size_t>(planes_) * kLanes] |= bit;
+  // A batch of rows at a time; released, each row goes once encoded (the
+  // reference, which every row reads, at the end) and a batch's memory
+  // back to the system before the next.
+  const std::size_t batch =
+      std::max(kRowsPerPiece, options.batchCharacters / std::max<std::size_t>(columns_, 1));
+  for (std::size_t first = 0; first < count_; first += batch) {
+    const std::size_t size = std::min(batch, count_ - first);
+    ParallelFor(team, size, kRowsPerPiece, [&](std::size_t begin, std::size_t end, int) {
+      for (std::size_t r = first + begin; r < first + end; ++r) {
+        EncodeRow(rows, r, code);
+        if (!release.empty() && r > 0) std::string().swap(release[r]);
       }
+    });
+    if (!release.empty()) GiveBackFreedMemory();
+  }
+  if (!release.empty() && count_ > 0) {
+    std::string().swap(release[0]);
+    GiveBackFreedMemory();
+  }
+}
+
+void EncodedSequences::EncodeRow(std::span<const std::string> rows, std::size_t r,
+                                 const std::array<int, 256>& code) {
+  const bool pairwise = masked_;
+  const std::size_t blockWords = kLanes * (static_cast<std::size_t>(planes_) + (masked_ ? 1 : 0));
+  std::uint64_t* row = bits_.get() + r * stride_;
+  std::fill(row, row + stride_, std::uint64_t{0});
+  for (std::size_t i = 0; i < keptColumns_; ++i) {
+    const char shown = pairwise ? UpperCase(rows[r][kept_[i]]) : Effective(rows, r, kept_[i]);
+    const int k = code[static_cast<unsigned char>(shown)];
+    const std::size_t word = i / kBitsPerWord;
+    const std::uint64_t bit = std::uint64_t{1} << (i % kBitsPerWord);
+    std::uint64_t* block = row + (word / kLanes) * blockWords + word % kLanes;
+    if (k < 0) continue;  // pairwise: the mask bit stays clear
+    for (int plane = 0; plane < planes_; ++plane) {
+      if (((k >> plane) & 1) != 0) block[static_cast<std::size_t>(plane) * kLanes] |= bit;
     }
-  });
+    if (masked_) block[static_cast<std::size_t>(planes_) * kLanes] |= bit;
+  }
 }
 
 bool EncodedSequences::SameRow(std::size_t a, std::size_t b) const {
@@ -181,12 +219,49 @@ EncodedSequences EncodedSequences::Subset(std::span<const std::uint32_t> keep) c
   out.blocks_ = blocks_;
   out.stride_ = stride_;
   out.kernel_ = kernel_;
-  out.bits_.resize(stride_ * keep.size());
+  out.rule_ = rule_;
+  out.kept_ = kept_;
+  out.symbols_ = symbols_;
+  out.bits_ = std::make_unique_for_overwrite<std::uint64_t[]>(stride_ * keep.size());
   for (std::size_t i = 0; i < keep.size(); ++i) {
-    std::copy(Row(keep[i]), Row(keep[i]) + stride_,
-              out.bits_.begin() + static_cast<std::ptrdiff_t>(i * stride_));
+    std::copy(Row(keep[i]), Row(keep[i]) + stride_, out.bits_.get() + i * stride_);
   }
   return out;
+}
+
+std::vector<std::size_t> EncodedSequences::Differences(std::size_t a, std::size_t b) const {
+  std::vector<std::size_t> differences;
+  const std::size_t words = (keptColumns_ + kBitsPerWord - 1) / kBitsPerWord;
+  const auto planeCount = static_cast<std::size_t>(planes_);
+  const std::size_t blockWords = kLanes * (planeCount + (masked_ ? 1 : 0));
+  const std::uint64_t* x = Row(a);
+  const std::uint64_t* y = Row(b);
+  for (std::size_t word = 0; word < words; ++word) {
+    const std::size_t at = (word / kLanes) * blockWords + word % kLanes;
+    std::uint64_t differ = 0;
+    for (std::size_t plane = 0; plane < planeCount; ++plane)
+      differ |= x[at + plane * kLanes] ^ y[at + plane * kLanes];
+    if (masked_) differ &= x[at + planeCount * kLanes] & y[at + planeCount * kLanes];
+    for (; differ != 0; differ &= differ - 1) {
+      differences.push_back(word * kBitsPerWord +
+                            static_cast<std::size_t>(std::countr_zero(differ)));
+    }
+  }
+  return differences;
+}
+
+char EncodedSequences::Shown(std::size_t k, std::size_t i) const {
+  const auto planeCount = static_cast<std::size_t>(planes_);
+  const std::size_t blockWords = kLanes * (planeCount + (masked_ ? 1 : 0));
+  const std::size_t word = i / kBitsPerWord;
+  const std::uint64_t bit = std::uint64_t{1} << (i % kBitsPerWord);
+  const std::uint64_t* block = Row(k) + (word / kLanes) * blockWords + word % kLanes;
+  if (masked_ && (block[planeCount * kLanes] & bit) == 0) return '\0';
+  std::size_t code = 0;
+  for (std::size_t plane = 0; plane < planeCount; ++plane) {
+    if ((block[plane * kLanes] & bit) != 0) code |= std::size_t{1} << plane;
+  }
+  return symbols_[code];
 }
 
 std::uint32_t DirectDistance(std::span<const std::string> rows, std::size_t a, std::size_t b,

@@ -1,8 +1,10 @@
 #pragma once
 // Sequences as bit planes, for counting differences a word at a time.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,11 +33,18 @@ enum class MissingRule {
 /// The rule's name as --missing spells it: reference, pairwise or complete.
 const char* RuleName(MissingRule rule);
 
+/// The characters of rows encoded at a time.
+inline constexpr std::size_t kEncodeBatchCharacters = std::size_t{64} << 20;
+
 struct EncodeOptions {
   MissingRule rule = MissingRule::kReference;
   /// Leave out the columns at which no pair can differ; no distance changes.
   bool dropInvariantColumns = true;
   KernelChoice kernel = KernelChoice::kBest;
+  /// The characters of rows encoded at a time (64 rows at least): when the
+  /// rows are released, about what goes back to the system at once. Only
+  /// the memory's course depends on it.
+  std::size_t batchCharacters = kEncodeBatchCharacters;
 };
 
 /// Whether `upper` (an upper-case character) is a determined base under the
@@ -48,6 +57,12 @@ class EncodedSequences {
   /// compared without regard to case.
   EncodedSequences(std::span<const std::string> rows, const EncodeOptions& options,
                    WorkerTeam& team);
+  /// Encodes `rows` alike, emptying each row once it is encoded (the
+  /// reference, which every row is compared with, last) and handing its
+  /// memory back to the system: the rows and their encoding are never held
+  /// whole at once. Their count stays.
+  static EncodedSequences Releasing(std::span<std::string> rows, const EncodeOptions& options,
+                                    WorkerTeam& team);
 
   std::size_t count() const { return count_; }
   /// Columns compared: the length of the shortest row.
@@ -69,7 +84,7 @@ class EncodedSequences {
     return kernel_(Row(a), Row(b), blocks_, bound);
   }
 
-  const std::uint64_t* Row(std::size_t k) const { return bits_.data() + k * stride_; }
+  const std::uint64_t* Row(std::size_t k) const { return bits_.get() + k * stride_; }
   /// Whether rows a and b are encoded alike: then every sequence is as far
   /// from a as from b (and a from b at distance 0).
   bool SameRow(std::size_t a, std::size_t b) const;
@@ -82,6 +97,19 @@ class EncodedSequences {
   std::size_t stride() const { return stride_; }
   DifferenceKernel kernel() const { return kernel_; }
 
+  MissingRule rule() const { return rule_; }
+  /// The compared column (0-based) that encoded column `i` stands for.
+  std::size_t KeptColumn(std::size_t i) const { return kept_[i]; }
+  /// The encoded columns (0-based, ascending) where rows a and b differ as
+  /// the rule compares them: under the pairwise rule only those where both
+  /// hold a base.
+  std::vector<std::size_t> Differences(std::size_t a, std::size_t b) const;
+  /// The character row k holds at encoded column i as the rule compares it
+  /// (upper case; under the reference rule a '-' or 'N' outside the
+  /// reference as the reference's character, under the pairwise rule U as
+  /// T); '\0' where it holds no base under the pairwise rule.
+  char Shown(std::size_t k, std::size_t i) const;
+
  private:
   std::size_t count_ = 0;
   std::size_t columns_ = 0;
@@ -91,9 +119,20 @@ class EncodedSequences {
   std::size_t blocks_ = 0;
   std::size_t stride_ = 0;
   DifferenceKernel kernel_ = nullptr;
-  std::vector<std::uint64_t> bits_;
+  MissingRule rule_ = MissingRule::kReference;
+  std::vector<std::size_t> kept_;
+  /// The character of each symbol code.
+  std::array<char, 256> symbols_{};
+  /// stride_ words a row; pages are touched only as rows are encoded.
+  std::unique_ptr<std::uint64_t[]> bits_;
 
   EncodedSequences() = default;
+  /// The constructor's work; with `release` (the same rows), Releasing's.
+  EncodedSequences(std::span<const std::string> rows, const EncodeOptions& options,
+                   WorkerTeam& team, std::span<std::string> release);
+  /// Encodes row r of `rows` by the symbol codes `code`.
+  void EncodeRow(std::span<const std::string> rows, std::size_t r,
+                 const std::array<int, 256>& code);
 };
 
 /// The distance between rows a and b by a direct count, column by column,

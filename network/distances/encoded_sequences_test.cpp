@@ -99,5 +99,33 @@ TEST(EncodingRulesTest, DropsOnlyInvariantColumns) {
   EXPECT_EQ(pairwise.keptColumns(), 2U);
 }
 
+// Released as they are encoded, a batch of rows at a time, the rows leave
+// an encoding the same as the constructor's, and nothing of themselves but
+// their count.
+TEST(EncodingRulesTest, ReleasingEncodesAlikeAndEmptiesEveryRow) {
+  std::mt19937_64 random(3);
+  // Rows of unequal length, past several batches of 64.
+  std::vector<std::string> rows = RandomRows(random, 200, 90, "ACGTN-R");
+  rows[7] += "ACGT";
+  rows[150] = rows[3];
+  WorkerTeam team(3);
+  for (const MissingRule rule : {MissingRule::kReference, MissingRule::kPairwise}) {
+    SCOPED_TRACE(RuleName(rule));
+    EncodeOptions options{rule};
+    options.batchCharacters = 1;
+    const EncodedSequences kept(rows, options, team);
+    std::vector<std::string> released = rows;
+    const EncodedSequences encoded = EncodedSequences::Releasing(released, options, team);
+    EXPECT_EQ(released, std::vector<std::string>(rows.size()));
+    ASSERT_EQ(encoded.count(), kept.count());
+    EXPECT_EQ(encoded.columns(), kept.columns());
+    EXPECT_EQ(encoded.keptColumns(), kept.keptColumns());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      ASSERT_TRUE(std::equal(encoded.Row(r), encoded.Row(r) + encoded.stride(), kept.Row(r))) << r;
+    }
+    EXPECT_EQ(encoded.Distance(0, 199), DirectDistance(rows, 0, 199, rule));
+  }
+}
+
 }  // namespace
 }  // namespace vek::network

@@ -36,6 +36,24 @@ std::vector<Mutation> RowMutations(const SequenceSet& sequences, std::size_t a, 
   return mutations;
 }
 
+std::vector<Mutation> EncodedMutations(const EncodedSequences& encoded, std::size_t a,
+                                       std::size_t b) {
+  std::vector<Mutation> mutations;
+  const bool reference = encoded.rule() == MissingRule::kReference;
+  for (const std::size_t i : encoded.Differences(a, b)) {
+    char x = encoded.Shown(a, i);
+    char y = encoded.Shown(b, i);
+    if (!reference) {
+      // As RowMutations compares them outside the reference rule.
+      if (!IsDeterminedBase(x) || !IsDeterminedBase(y)) continue;
+      if (x == 'U') x = 'T';
+      if (y == 'U') y = 'T';
+    }
+    if (x != y) mutations.push_back(Mutation{encoded.KeptColumn(i), x, y});
+  }
+  return mutations;
+}
+
 std::vector<Mutation> SequenceMutations(std::string_view a, std::string_view b) {
   std::vector<Mutation> mutations;
   const std::size_t columns = std::min(a.size(), b.size());

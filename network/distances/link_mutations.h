@@ -31,6 +31,13 @@ std::vector<Mutation> RowMutations(const SequenceSet& sequences, std::size_t a, 
 std::vector<Mutation> RowMutations(const SequenceSet& sequences, std::size_t a, std::size_t b,
                                    MissingRule rule, std::size_t columns);
 
+/// RowMutations(sequences, a, b, rule) of the rows `encoded` encodes,
+/// under the rule they were encoded by, found from the encoding alone (the
+/// rows may be gone): the columns it leaves out are those where no two rows
+/// differ.
+std::vector<Mutation> EncodedMutations(const EncodedSequences& encoded, std::size_t a,
+                                       std::size_t b);
+
 /// Where two sequences of one network's nodes differ, compared as they are
 /// (upper case), over the shorter one's length.
 std::vector<Mutation> SequenceMutations(std::string_view a, std::string_view b);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "network/execution/worker_team.h"
+#include "tests/support/network_test_inputs.h"
+
 namespace vek::network {
 namespace {
 
@@ -32,6 +37,42 @@ TEST(LinkMutations, EachRuleAtTheInputsPositions) {
   sequences.sites = {1, 3, 4, 5, 6, 8};
   EXPECT_EQ(MutationText(sequences, RowMutations(sequences, 1, 2, MissingRule::kReference), " "),
             "T5A T6A C8G");
+}
+
+// Read from the encoding alone, the mutations are the rows' own for every
+// pair under every rule (gaps, N, ambiguity codes, U beside T, lower case,
+// invariant columns, rows of unequal length), also once the rows were let
+// go of as they were encoded.
+TEST(LinkMutations, TheEncodingGivesTheRowsOwn) {
+  struct Case {
+    MissingRule rule;
+    const char* alphabet;
+  };
+  // Under complete deletion every row holds a base in every column kept.
+  const Case cases[] = {{MissingRule::kReference, "ACGTN-RYacgtu?"},
+                        {MissingRule::kPairwise, "ACGTUN-Racgtu"},
+                        {MissingRule::kComplete, "ACGTU"}};
+  std::mt19937_64 random(5);
+  WorkerTeam team(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(RuleName(c.rule));
+    std::vector<std::string> rows = test::RandomRows(random, 9, 150, c.alphabet);
+    for (std::string& row : rows) row.replace(10, 20, std::string(20, 'A'));  // invariant
+    rows[4] = rows[1];
+    rows[8] += "ACG";
+    const SequenceSet set{rows, NumberedNames(rows.size()), {}};
+    const EncodedSequences encoded(rows, EncodeOptions{c.rule}, team);
+    std::vector<std::string> released = rows;
+    const EncodedSequences releasing =
+        EncodedSequences::Releasing(released, EncodeOptions{c.rule}, team);
+    for (std::size_t a = 0; a < rows.size(); ++a) {
+      for (std::size_t b = 0; b < rows.size(); ++b) {
+        const std::string expected = MutationText(set, RowMutations(set, a, b, c.rule), ",");
+        ASSERT_EQ(MutationText(set, EncodedMutations(encoded, a, b), ","), expected) << a << b;
+        ASSERT_EQ(MutationText(set, EncodedMutations(releasing, a, b), ","), expected) << a << b;
+      }
+    }
+  }
 }
 
 TEST(LinkMutations, NodeSequencesComparedAsTheyAre) {

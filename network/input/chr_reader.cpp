@@ -29,11 +29,30 @@ std::string ReadInput(const std::string& path, bool small) {
   }
 }
 
+/// Bytes in memory, handed over a block at a time as MemoryByteSource hands
+/// them over, with `pass` told of each block.
+class PassedByteSource final : public ByteSource {
+ public:
+  PassedByteSource(std::string_view bytes, const TextPass& pass)
+      : source_(bytes), at_(bytes.data()), pass_(pass) {}
+  std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
+    pass_.Reached(at_);
+    const std::size_t size = source_.Read(buffer, capacity);
+    at_ += size;
+    return size;
+  }
+
+ private:
+  MemoryByteSource source_;
+  const char* at_;
+  TextPass pass_;
+};
+
 }  // namespace
 
 std::vector<std::string> ParseChrRows(std::string_view bytes, const std::string& file,
-                                      std::size_t blockSize) {
-  MemoryByteSource source(bytes);
+                                      std::size_t blockSize, TextPass pass) {
+  PassedByteSource source(bytes, pass);
   SequenceRead read = ReadSequenceBytes(ReaderRules::kStrict, ReadLimits{}, source, blockSize);
   const ReadFault& fault = read.fault;
   switch (read.end) {
@@ -133,9 +152,9 @@ std::vector<std::vector<std::string>> ParseNames(std::string_view bytes, std::si
 
 std::string NamesPathFor(const std::string& chrPath) { return BesidePath(chrPath, ".names"); }
 
-SequenceSet ChrSequences(std::string_view bytes, const std::string& path) {
+SequenceSet ChrSequences(std::string_view bytes, const std::string& path, const TextPass& pass) {
   SequenceSet set;
-  set.rows = ParseChrRows(bytes, path);
+  set.rows = ParseChrRows(bytes, path, kSequenceBlockSize, pass);
   const std::string namesPath = NamesPathFor(path);
   if (::access(namesPath.c_str(), F_OK) == 0) {
     set.names = ParseNames(ReadInput(namesPath, true), set.rows.size(), namesPath);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/whole_file.h"
 #include "network/input/sequence_set.h"
 #include "sequences/sequence_reading.h"
 
@@ -22,9 +23,11 @@ namespace vek::network {
 /// at the first fault, naming `file`, the line (every line end counted, as
 /// an editor counts) and the column, and in its message the sequence (as
 /// VEK6WIN numbers it, empty lines not counted); fewer than two sequences
-/// is a fault. `blockSize` only sets how the bytes are handed over.
+/// is a fault. `blockSize` only sets how the bytes are handed over; `pass`
+/// is told of each block handed over.
 std::vector<std::string> ParseChrRows(std::string_view bytes, const std::string& file,
-                                      std::size_t blockSize = kSequenceBlockSize);
+                                      std::size_t blockSize = kSequenceBlockSize,
+                                      TextPass pass = {});
 
 /// A note when the rows differ in length: only the positions up to the
 /// shortest row are compared. Empty when they are all as long.
@@ -44,8 +47,10 @@ std::string NamesPathFor(const std::string& chrPath);
 
 /// The sequences of the sequence file `path`, whose bytes are `bytes`, with
 /// the names of its names file when there is one, else numbered 1, 2, ...
-/// Throws InputError.
-SequenceSet ChrSequences(std::string_view bytes, const std::string& path);
+/// The rows are read as ParseChrRows reads them, with `pass`. Throws
+/// InputError.
+SequenceSet ChrSequences(std::string_view bytes, const std::string& path,
+                         const TextPass& pass = {});
 
 /// Reads the sequence file `path` whole, then as ChrSequences. Throws
 /// InputError.

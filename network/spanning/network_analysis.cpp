@@ -103,45 +103,38 @@ std::optional<ComparablePairs> UncomparablePairs(const SequenceSet& sequences, W
   return pairs;
 }
 
-}  // namespace
-
-std::string UncomparableWarning(const NetworkAnalysis& analysis, const SequenceSet& sequences) {
-  if (analysis.uncomparablePairs == 0) return "";
-  const std::uint64_t all = analysis.uncomparablePairs;
-  std::string text = "warning: " + std::to_string(all) +
-                     (all == 1 ? " pair of sequences shares" : " pairs of sequences share") +
-                     " no position where both have a base; under "
-                     "--missing pairwise " +
-                     (all == 1 ? "it has" : "they have") + " no distance and no link: ";
-  for (std::size_t i = 0; i < analysis.firstUncomparable.size(); ++i) {
-    const SequencePair& pair = analysis.firstUncomparable[i];
-    if (i > 0) text += ", ";
-    text += SequenceName(sequences, pair.a - 1) + " and " + SequenceName(sequences, pair.b - 1);
-  }
-  if (all > analysis.firstUncomparable.size()) {
-    text += " and " + std::to_string(all - analysis.firstUncomparable.size()) + " more";
-  }
-  return text;
+/// For each row the first row that is the same text.
+std::vector<std::uint32_t> FirstAlike(const std::vector<std::string>& rows) {
+  std::unordered_map<std::string_view, std::uint32_t> firstOf;
+  firstOf.reserve(rows.size());
+  std::vector<std::uint32_t> first(rows.size());
+  for (std::uint32_t r = 0; r < rows.size(); ++r)
+    first[r] = firstOf.try_emplace(rows[r], r).first->second;
+  return first;
 }
 
-NetworkAnalysis AnalyzeSequences(const SequenceSet& sequences, const AnalysisOptions& options,
-                                 Progress& progress) {
+NetworkAnalysis Analyze(const SequenceSet& sequences, std::vector<std::string>* release,
+                        const AnalysisOptions& options, Progress& progress) {
   if (sequences.rows.size() < 2) {
     throw InputError(
         "", 0, 0, std::to_string(sequences.rows.size()) + " sequence(s); at least two are needed");
   }
   WorkerTeam team(ResolveThreadCount(options.threads));
+  // What is read of the rows themselves comes before they are encoded.
+  const std::optional<ComparablePairs> uncomparable =
+      options.rule == MissingRule::kPairwise ? UncomparablePairs(sequences, team) : std::nullopt;
+  NetworkAnalysis analysis;
+  if (options.rule != MissingRule::kReference) analysis.firstAlike = FirstAlike(sequences.rows);
   EncodeOptions encode;
   encode.rule = options.rule;
   encode.kernel = options.kernel;
   progress.Begin("encoding", 1);
-  const EncodedSequences encoded(sequences.rows, encode, team);
+  analysis.encoded = std::make_shared<const EncodedSequences>(
+      release != nullptr ? EncodedSequences::Releasing(*release, encode, team)
+                         : EncodedSequences(sequences.rows, encode, team));
   progress.End();
+  const EncodedSequences& encoded = *analysis.encoded;
 
-  const std::optional<ComparablePairs> uncomparable =
-      options.rule == MissingRule::kPairwise ? UncomparablePairs(sequences, team) : std::nullopt;
-
-  NetworkAnalysis analysis;
   if (uncomparable) {
     analysis.uncomparablePairs = uncomparable->uncomparable();
     for (const SequencePair& pair : uncomparable->firstPairs()) {
@@ -213,6 +206,37 @@ NetworkAnalysis AnalyzeSequences(const SequenceSet& sequences, const AnalysisOpt
     analysis.identical = IdenticalSets(analysis.network);
   }
   return analysis;
+}
+
+}  // namespace
+
+std::string UncomparableWarning(const NetworkAnalysis& analysis, const SequenceSet& sequences) {
+  if (analysis.uncomparablePairs == 0) return "";
+  const std::uint64_t all = analysis.uncomparablePairs;
+  std::string text = "warning: " + std::to_string(all) +
+                     (all == 1 ? " pair of sequences shares" : " pairs of sequences share") +
+                     " no position where both have a base; under "
+                     "--missing pairwise " +
+                     (all == 1 ? "it has" : "they have") + " no distance and no link: ";
+  for (std::size_t i = 0; i < analysis.firstUncomparable.size(); ++i) {
+    const SequencePair& pair = analysis.firstUncomparable[i];
+    if (i > 0) text += ", ";
+    text += SequenceName(sequences, pair.a - 1) + " and " + SequenceName(sequences, pair.b - 1);
+  }
+  if (all > analysis.firstUncomparable.size()) {
+    text += " and " + std::to_string(all - analysis.firstUncomparable.size()) + " more";
+  }
+  return text;
+}
+
+NetworkAnalysis AnalyzeSequences(const SequenceSet& sequences, const AnalysisOptions& options,
+                                 Progress& progress) {
+  return Analyze(sequences, nullptr, options, progress);
+}
+
+NetworkAnalysis AnalyzeReleasingRows(SequenceSet& sequences, const AnalysisOptions& options,
+                                     Progress& progress) {
+  return Analyze(sequences, &sequences.rows, options, progress);
 }
 
 }  // namespace vek::network

@@ -3,6 +3,7 @@
 // some minimal tree, the tie blocks, the counts.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,14 @@ struct NetworkAnalysis {
   std::uint64_t uncomparablePairs = 0;
   std::vector<SequencePair> firstUncomparable;
   MinimalNetwork network;
+  /// Every sequence as encoded: what the reports read of the bases
+  /// (EncodedMutations), also once the rows are gone.
+  std::shared_ptr<const EncodedSequences> encoded;
+  /// Under the pairwise and complete rules, for each sequence (0-based) the
+  /// first whose row is the same text (there distance 0 is not identity,
+  /// and the pictures draw only equal rows as one node); empty under the
+  /// reference rule.
+  std::vector<std::uint32_t> firstAlike;
 };
 
 /// The whole analysis. Throws InputError for fewer than two sequences.
@@ -82,6 +91,13 @@ struct NetworkAnalysis {
 /// not join every sequence, naming such a sequence.
 NetworkAnalysis AnalyzeSequences(const SequenceSet& sequences, const AnalysisOptions& options,
                                  Progress& progress);
+/// The same, each row of `sequences` emptied once encoded and its memory
+/// handed back (EncodedSequences::Releasing): the rows' count and the
+/// names stay, and what comes after reads the bases from the analysis
+/// (`encoded`, `firstAlike`), so that the rows and their encoding are not
+/// held whole at once.
+NetworkAnalysis AnalyzeReleasingRows(SequenceSet& sequences, const AnalysisOptions& options,
+                                     Progress& progress);
 
 /// The warning about analysis.uncomparablePairs, naming the first pairs, or
 /// "" when there are none.

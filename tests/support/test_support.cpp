@@ -1,6 +1,8 @@
 #include "tests/support/test_support.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <fstream>
 #include <sstream>
 
 #include "base/console_device.h"
@@ -70,5 +72,22 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string SourceDir() { return VEK_SOURCE_DIR; }
 std::string BinaryDir() { return VEK_BINARY_DIR; }
+
+std::size_t ResidentBytes(const void* start) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto wanted = reinterpret_cast<std::uintptr_t>(start);
+  bool inMapping = false;
+  for (std::string line; std::getline(smaps, line);) {
+    // A mapping's first line: "begin-end perms offset ...", in hexadecimal.
+    const std::size_t dash = line.find('-');
+    if (dash != std::string::npos && dash > 0 &&
+        line.find_first_not_of("0123456789abcdef") == dash) {
+      inMapping = std::stoull(line.substr(0, dash), nullptr, 16) == wanted;
+      continue;
+    }
+    if (inMapping && line.starts_with("Rss:")) return std::stoull(line.substr(4)) * 1024;
+  }
+  return 0;
+}
 
 }  // namespace vek::test

@@ -52,6 +52,10 @@ std::string ReadFileOrEmpty(const std::string& path);
 /// The lines of `text`, without their line feeds (a case's arguments).
 std::vector<std::string> Lines(const std::string& text);
 
+/// The bytes of the process's mapping that begins at `start` held in its
+/// memory (the mapping's Rss in /proc/self/smaps); 0 when there is none.
+std::size_t ResidentBytes(const void* start);
+
 /// The source tree's root and the build tree's root.
 std::string SourceDir();
 std::string BinaryDir();
