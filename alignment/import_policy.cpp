@@ -9,6 +9,7 @@
 #include "alignment/complete_columns.h"
 #include "alignment/residue.h"
 #include "base/text.h"
+#include "sequences/reference_rule.h"
 
 namespace vek::alignment {
 
@@ -61,12 +62,6 @@ std::size_t FindReference(const Alignment& alignment, const std::string& wanted)
   throw ReferenceNotFound("no sequence is named " + Quoted(wanted) + "; the names are " + names);
 }
 
-/// A residue as the programs compare it: in a row other than the
-/// reference, '-' and N stand for the reference's base.
-char Compared(char residue, char reference) {
-  return residue == '-' || residue == 'N' ? reference : residue;
-}
-
 /// The first column from `from` on where the rows of a group differ (as the
 /// programs compare them); nullopt when they never do.
 std::optional<std::size_t> FirstDifference(const std::vector<std::string>& rows,
@@ -74,7 +69,7 @@ std::optional<std::size_t> FirstDifference(const std::vector<std::string>& rows,
                                            std::size_t from) {
   for (std::size_t k = from; k < rows[0].size(); ++k) {
     auto compared = [&](std::size_t r) {
-      return r == 0 ? rows[0][k] : Compared(rows[r][k], rows[0][k]);
+      return UnderReferenceRule(rows[r][k], rows[0][k], r);
     };
     char first = compared(group.front());
     for (std::size_t r : group) {
@@ -269,7 +264,7 @@ void KeepVariableColumns(std::vector<std::string>& rows, std::vector<std::size_t
   for (std::size_t k = 0; k < columns.size(); ++k) {
     char base = rows[0][k];
     for (std::size_t r = 1; r < rows.size(); ++r) {
-      if (Compared(rows[r][k], base) != base) {
+      if (UnderReferenceRule(rows[r][k], base, r) != base) {
         variable.push_back(k);
         break;
       }
@@ -329,7 +324,7 @@ std::size_t ComparedCount(const std::vector<std::string>& rows, const ImportOpti
 std::vector<std::vector<std::size_t>> IdenticalContents(const std::vector<std::string>& rows,
                                                         std::size_t compared) {
   const auto shown = [&](std::size_t r, std::size_t k) {
-    return r == 0 ? rows[0][k] : Compared(rows[r][k], rows[0][k]);
+    return UnderReferenceRule(rows[r][k], rows[0][k], r);
   };
   std::vector<std::vector<std::size_t>> contents;
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> contentsOfHash;
