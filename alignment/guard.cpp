@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace vek::alignment {
 
@@ -217,7 +218,7 @@ void CheckBytes(std::string_view text, FormatKind kind) {
         // residues. Every such byte is UTF-8, in the lines the readers pass
         // over (markup, headers, conservation lines) too.
         if (byte >= 0x80) {
-          const std::size_t length = Utf8Length(text, at);
+          const std::size_t length = Utf8Length(text.substr(at));
           if (length == 0) RefuseNotUtf8(byte, place, at);
           at += length - 1;
         }
@@ -226,51 +227,9 @@ void CheckBytes(std::string_view text, FormatKind kind) {
   }
 }
 
-bool IsValidUtf8(std::string_view text) { return FirstInvalidUtf8(text) == std::string_view::npos; }
-
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned min = 0;
-  unsigned code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    min = 0x80;
-    code = lead & 0x1FU;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    min = 0x800;
-    code = lead & 0x0FU;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    min = 0x10000;
-    code = lead & 0x07U;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0U) != 0x80U) return 0;
-    code = (code << 6U) | (next & 0x3FU);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-std::size_t FirstInvalidUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = Utf8Length(text, at);
-    if (length == 0) return at;
-    at += length;
-  }
-  return std::string_view::npos;
-}
-
 void CheckUtf8(std::string_view text) {
-  const std::size_t bad = FirstInvalidUtf8(text);
-  if (bad == std::string_view::npos) return;
+  const std::size_t bad = Utf8PrefixLength(text);
+  if (bad == text.size()) return;
   Place place;
   for (std::size_t at = 0; at < bad; ++at) {
     if (text[at] == '\n' || text[at] == '\r') at = place.Pass(text, at);
@@ -436,7 +395,7 @@ NexusForLibrary PrepareNexus(std::string_view text) {
     if (block && !IsNeededBlock(block->name)) return;
     const bool namePlace = block && ((command == "taxlabels" && word > 0) ||
                                      (command == "matrix" && word > 0 && firstOnLine));
-    if (!namePlace || !IsValidUtf8(token.text)) {
+    if (!namePlace || !IsUtf8(token.text)) {
       throw AlignmentError(
           "the byte " + HexByte(static_cast<unsigned char>(token.text[high])) +
               " is outside ASCII; only names (in TAXLABELS, first on a MATRIX line or in "
@@ -548,7 +507,7 @@ NexusForLibrary PrepareNexus(std::string_view text) {
 
 void CheckNameIsUtf8(const Alignment& alignment, std::size_t index) {
   const Sequence& sequence = alignment.sequences[index];
-  if (IsValidUtf8(sequence.name)) return;
+  if (IsUtf8(sequence.name)) return;
   throw AlignmentError("the name of sequence " + std::to_string(index + 1) +
                            " is not valid UTF-8; names are read as UTF-8 (convert the file, "
                            "for example with iconv -f latin1 -t utf-8)",

@@ -64,15 +64,6 @@ TEST(Guard, BytesRefusedWithTheirPlace) {
 }
 
 TEST(Guard, Utf8) {
-  for (const char* valid : {"", "abc", "caf\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                            "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF"}) {
-    EXPECT_TRUE(IsValidUtf8(valid)) << valid;
-  }
-  for (const char* invalid :
-       {"caf\xE9", "\x80", "\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-        "\xF5\x80\x80\x80", "\xC3\x28", "\xE2\x82", "\xFF"}) {
-    EXPECT_FALSE(IsValidUtf8(invalid)) << invalid;
-  }
   // The first byte that is not, at its line and column, in every line the
   // readers pass over: Stockholm markup, a CLUSTAL header, an MSF header.
   struct Case {
