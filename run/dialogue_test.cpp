@@ -34,7 +34,8 @@ std::string Question(const std::string& name) {
   return "File `" + name + "` exists. Overwrite? ([Y]/[N]; [Enter] =[N]) ";
 }
 
-std::vector<DialogueCase> Cases() {
+/// The arguments refused, and the options that overwrite.
+std::vector<DialogueCase> OptionCases() {
   return {
       {"four arguments",
        {"a", "b", "-o", "d"},
@@ -91,6 +92,12 @@ std::vector<DialogueCase> Cases() {
        "seq.chr",
        "res.out"},
       {"option -O", {"seq.chr", "new.out", "-O"}, true, false, "", "", true, "seq.chr", "new.out"},
+  };
+}
+
+/// Two names given: only an existing results file is asked about.
+std::vector<DialogueCase> TwoArgumentCases() {
+  return {
       {"two arguments, input missing",
        {"missing", "res.out"},
        false,
@@ -157,6 +164,12 @@ std::vector<DialogueCase> Cases() {
        false,
        "seq.chr",
        "res.out"},
+  };
+}
+
+/// One name given or none: the names the operator types or takes.
+std::vector<DialogueCase> PromptedCases() {
+  return {
       {"one argument, input missing: no results prompt",
        {"missing"},
        false,
@@ -239,6 +252,14 @@ std::vector<DialogueCase> Cases() {
        "dir",
        "res.out"},
   };
+}
+
+std::vector<DialogueCase> Cases() {
+  std::vector<DialogueCase> cases = OptionCases();
+  for (const std::vector<DialogueCase>& more : {TwoArgumentCases(), PromptedCases()}) {
+    cases.insert(cases.end(), more.begin(), more.end());
+  }
+  return cases;
 }
 
 std::string WithTail(std::string text, const BuildProfile& profile) {

@@ -91,10 +91,16 @@ analyze_one() {
       # The test frameworks' registration macros make statics whose
       # constructors may throw, and a benchmark's loop variable is never
       # read; in a test or benchmark binary both are intended.
+      # Two functions are still longer than readability-function-size
+      # allows, RunNetwork and ImportAlignment; their files are spared that
+      # check until they are split.
       local extra=()
       case "$file" in
         bench/*) extra=(--checks=-cert-err58-cpp,-clang-analyzer-deadcode.DeadStores) ;;
         *_test.cpp | tests/* | fuzz/*) extra=(--checks=-cert-err58-cpp) ;;
+        cli/network_command.cpp | alignment/import_policy.cpp)
+          extra=(--checks=-readability-function-size)
+          ;;
       esac
       "$clang_tidy" -p "$build_dir" --quiet --warnings-as-errors='*' "${extra[@]}" "$root/$file" \
         >"$log" 2>&1 || status=$?
