@@ -24,7 +24,7 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
-TEST(WholeFile, ReadsEveryByteAcrossBlocks) {
+TEST(WholeFileTest, ReadsEveryByteAcrossBlocks) {
   ScratchDir dir;
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
                            std::size_t{65537}, std::size_t{300001}}) {
@@ -36,7 +36,7 @@ TEST(WholeFile, ReadsEveryByteAcrossBlocks) {
   }
 }
 
-TEST(WholeFile, RefusesWithTheNameTheProblemAndTheErrorNumber) {
+TEST(WholeFileTest, RefusesWithTheNameTheProblemAndTheErrorNumber) {
   ScratchDir dir;
   ASSERT_EQ(::mkdirat(dir.fd(), "folder", 0700), 0);
   dir.Write("big", Pattern(1000));
@@ -77,7 +77,7 @@ TEST(WholeFile, RefusesWithTheNameTheProblemAndTheErrorNumber) {
 
 // The two bounds: a small file's fixed one, the input's a quarter of the
 // memory, whose excess is the memory's fault.
-TEST(WholeFile, SmallFilesAndInputsHaveTheirBounds) {
+TEST(WholeFileTest, SmallFilesAndInputsHaveTheirBounds) {
   ScratchDir dir;
   const std::string exact(kSmallFileBytes, 'a');
   dir.Write("exact", exact);
@@ -107,7 +107,7 @@ TEST(WholeFile, SmallFilesAndInputsHaveTheirBounds) {
             Fault::kMemory);
 }
 
-TEST(BesidePath, OneRuleForEveryName) {
+TEST(BesidePathTest, OneRuleForEveryName) {
   struct Case {
     std::string path;
     bool sequenceExtension;

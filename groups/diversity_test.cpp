@@ -29,7 +29,7 @@ network::SequenceSet Set(std::vector<std::string> rows) {
   return set;
 }
 
-TEST(Diversity, HandWorkedExample) {
+TEST(DiversityTest, HandWorkedExample) {
   // Four sequences of five sites; haplotypes {1,2}, {3}, {4}: p = 1/2, 1/4,
   // 1/4, sum p^2 = 3/8, sum p^3 = 5/32. Distances 0,1,2 / 1,2 / 1: 7 over 6
   // pairs. Segregating: sites 3 and 5.
@@ -64,7 +64,7 @@ TEST(Diversity, HandWorkedExample) {
   EXPECT_NEAR(*f.tajimaD, 0.59158013989956, 1e-12);
 }
 
-TEST(Diversity, FiguresWithoutAValue) {
+TEST(DiversityTest, FiguresWithoutAValue) {
   const network::SequenceSet three = Set({"AC", "AG", "TC"});
   const DiversityFigures f =
       ComputeDiversity(three, MissingRule::kReference, Ungrouped(three.names)).all;
@@ -268,7 +268,7 @@ void ExpectFigures(const DiversityFigures& f, const Direct& direct) {
   }
 }
 
-TEST(Diversity, RandomSetsAgainstADirectComputation) {
+TEST(DiversityTest, RandomSetsAgainstADirectComputation) {
   std::mt19937 random(17);
   const std::string letters = "ACGTACGTACGTN-RU";
   for (const MissingRule rule : {MissingRule::kReference, MissingRule::kPairwise}) {
@@ -374,7 +374,7 @@ PairSums PairByPair(const std::vector<std::string>& compared,
 // Many samples, under both rules, against the pair-by-pair sums: random
 // sites with gaps and N, and (pairwise) fragments that share no site with
 // the others, where the pairs without a common site must be found.
-TEST(Diversity, PerSiteSumsAgreeWithPairByPairAtManySamples) {
+TEST(DiversityTest, PerSiteSumsAgreeWithPairByPairAtManySamples) {
   std::mt19937_64 random(23);
   const std::string letters = "AACCGGTTAACCGGTTN-R";
   for (const bool fragments : {false, true}) {
@@ -416,7 +416,7 @@ TEST(Diversity, PerSiteSumsAgreeWithPairByPairAtManySamples) {
   }
 }
 
-TEST(Diversity, PairwiseCountsSitesPerPair) {
+TEST(DiversityTest, PairwiseCountsSitesPerPair) {
   // Pairs (1,2): 3 sites, 1 difference; (1,3): 2 sites, 1; (2,3): 1 site,
   // 0. k = 2/3, Lbar = 6/3, pi = 2/6; site 3 segregates (G, T; N passed
   // over), site 4 does not (only A and N).
@@ -435,7 +435,7 @@ TEST(Diversity, PairwiseCountsSitesPerPair) {
   EXPECT_DOUBLE_EQ(*r.nucleotideDiversity, 2.0 / 3.0 / 4.0);
 }
 
-TEST(Diversity, PairsWithoutASharedSiteHaveNoDistance) {
+TEST(DiversityTest, PairsWithoutASharedSiteHaveNoDistance) {
   // Rows 2 and 3 share no site with a base: of the three pairs only (1,2)
   // with 2 sites and 1 difference and (1,3) with 2 sites and 0 count.
   const network::SequenceSet set = Set({"ACGT", "AG--", "NNGT"});
@@ -455,7 +455,7 @@ TEST(Diversity, PairsWithoutASharedSiteHaveNoDistance) {
   EXPECT_FALSE(g.tajimaD.has_value());
 }
 
-TEST(DiversityReport, TextAndJson) {
+TEST(DiversityReportTest, TextAndJson) {
   const network::SequenceSet set = Set({"AAAAA", "AAAAA", "AAAAT", "AATAT"});
   Grouping grouping;
   // A name's control bytes and line ends are escaped, never written raw.

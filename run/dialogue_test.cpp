@@ -270,7 +270,7 @@ std::string WithTail(std::string text, const BuildProfile& profile) {
   return text;
 }
 
-TEST(SettleFileNames, OutcomeTableForBothPrograms) {
+TEST(SettleFileNamesTest, OutcomeTableForBothPrograms) {
   for (const BuildProfile* profile : {&kVek6Win, &kVek5}) {
     for (const DialogueCase& c : Cases()) {
       SCOPED_TRACE(std::string(profile->programName) + ": " + c.title);
@@ -304,7 +304,7 @@ TEST(SettleFileNames, OutcomeTableForBothPrograms) {
   }
 }
 
-TEST(SettleFileNames, EndOfInputAtAPromptIsFatal) {
+TEST(SettleFileNamesTest, EndOfInputAtAPromptIsFatal) {
   ScratchDir dir;
   MemoryConsoleDevice device("");
   Console console(device, {});
@@ -317,7 +317,7 @@ TEST(SettleFileNames, EndOfInputAtAPromptIsFatal) {
   }
 }
 
-TEST(SettleFileNames, ResultsNameDenotingTheSequenceFileIsRefused) {
+TEST(SettleFileNamesTest, ResultsNameDenotingTheSequenceFileIsRefused) {
   ScratchDir dir;
   dir.Write("seq.chr", "ACGT\r\nACGA\r\n");
   ASSERT_EQ(::symlinkat("seq.chr", dir.fd(), "link.out"), 0);
@@ -340,7 +340,7 @@ TEST(SettleFileNames, ResultsNameDenotingTheSequenceFileIsRefused) {
   EXPECT_EQ(dir.Read("seq.chr"), "ACGT\r\nACGA\r\n");
 }
 
-TEST(FileExists, AnswersWithoutChangingAnything) {
+TEST(FileExistsTest, AnswersWithoutChangingAnything) {
   ScratchDir dir;
   dir.Write("file", "x");
   ::mkdirat(dir.fd(), "dir", 0700);

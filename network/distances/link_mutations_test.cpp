@@ -7,7 +7,7 @@
 namespace vek::network {
 namespace {
 
-TEST(LinkMutations, EachRuleAtTheInputsPositions) {
+TEST(LinkMutationsTest, EachRuleAtTheInputsPositions) {
   SequenceSet sequences{{"ACGTAC", "ACNTTC", "-CGAAG"}, {{"r"}, {"s"}, {"t"}}, {}};
   struct Case {
     std::size_t a;
@@ -34,7 +34,7 @@ TEST(LinkMutations, EachRuleAtTheInputsPositions) {
             "T5A T6A C8G");
 }
 
-TEST(LinkMutations, NodeSequencesComparedAsTheyAre) {
+TEST(LinkMutationsTest, NodeSequencesComparedAsTheyAre) {
   const std::vector<Mutation> mutations = SequenceMutations("ACGT", "aGGTT");
   ASSERT_EQ(mutations.size(), 1U);
   EXPECT_EQ(mutations[0].column, 1U);
