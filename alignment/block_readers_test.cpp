@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/alignment_readers.h"
+
 namespace vek::alignment {
 namespace {
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
-
-Rows RowsOf(const Alignment& alignment) {
-  Rows rows;
-  for (const Sequence& s : alignment.sequences) rows.emplace_back(s.name, s.residues);
-  return rows;
-}
+using Rows = vek::test::AlignmentRows;
+using vek::test::ErrorOf;
+using vek::test::RowsOf;
 
 std::vector<long> LinesOf(const Alignment& alignment) {
   std::vector<long> lines;
@@ -23,18 +21,7 @@ std::vector<long> LinesOf(const Alignment& alignment) {
   return lines;
 }
 
-template <typename Read>
-AlignmentError ErrorOf(Read read) {
-  try {
-    read();
-  } catch (const AlignmentError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return AlignmentError("");
-}
-
-TEST(ClustalReader, BlocksCountsAndConservationLines) {
+TEST(ClustalReaderTest, BlocksCountsAndConservationLines) {
   const char* text =
       "CLUSTAL W (1.83) multiple sequence alignment\r\n"
       "\r\n"
@@ -51,7 +38,7 @@ TEST(ClustalReader, BlocksCountsAndConservationLines) {
   EXPECT_EQ(alignment.format, "clustal");
 }
 
-TEST(StockholmReader, MarkupPassedOverDotsAreGaps) {
+TEST(StockholmReaderTest, MarkupPassedOverDotsAreGaps) {
   const char* text =
       "# STOCKHOLM 1.0\n"
       "#=GF ID  example\n"
@@ -73,7 +60,7 @@ TEST(StockholmReader, MarkupPassedOverDotsAreGaps) {
                                      "alignment and is not read"});
 }
 
-TEST(MsfReader, HeaderThenBlocks) {
+TEST(MsfReaderTest, HeaderThenBlocks) {
   const char* text =
       "!!NA_MULTIPLE_ALIGNMENT 1.0\n"
       "  x.msf  MSF: 12  Type: N  Check: 1234 ..\n"
@@ -89,7 +76,7 @@ TEST(MsfReader, HeaderThenBlocks) {
   EXPECT_EQ(LinesOf(alignment), (std::vector<long>{8, 9}));
 }
 
-TEST(BlockReaders, Refusals) {
+TEST(BlockReadersTest, Refusals) {
   struct Case {
     std::function<Alignment(std::string_view, TextPass)> read;
     const char* text;

@@ -10,7 +10,7 @@ namespace {
 
 using Columns = std::vector<std::size_t>;
 
-TEST(CompleteColumns, EveryKindOfMissingCellDropsItsColumn) {
+TEST(CompleteColumnsTest, EveryKindOfMissingCellDropsItsColumn) {
   struct Case {
     const char* title;
     std::vector<std::string> rows;
@@ -32,7 +32,7 @@ TEST(CompleteColumns, EveryKindOfMissingCellDropsItsColumn) {
   }
 }
 
-TEST(CompleteColumns, KeepColumnsCutsEveryRowAlike) {
+TEST(CompleteColumnsTest, KeepColumnsCutsEveryRowAlike) {
   std::vector<std::string> rows = {"ACGTAC", "A-GTNC", "TCCTA"};
   const Columns kept = CompleteColumns(rows);
   EXPECT_EQ(ColumnsLeftOut(kept, 6), (Columns{1, 4, 5}));

@@ -5,30 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/alignment_readers.h"
+
 namespace vek::alignment {
 namespace {
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
+using Rows = vek::test::AlignmentRows;
+using vek::test::ErrorOf;
+using vek::test::RowsOf;
 
-Rows RowsOf(const Alignment& alignment) {
-  Rows rows;
-  for (const Sequence& s : alignment.sequences) rows.emplace_back(s.name, s.residues);
-  return rows;
-}
-
-/// Runs `read`, expecting an AlignmentError, and returns it.
-template <typename Read>
-AlignmentError ErrorOf(Read read) {
-  try {
-    read();
-  } catch (const AlignmentError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return AlignmentError("");
-}
-
-TEST(FastaReader, RecordsOverSeveralLines) {
+TEST(FastaReaderTest, RecordsOverSeveralLines) {
   testing::internal::CaptureStdout();
   Alignment alignment = ReadFasta(">a one\r\nACGT\r\nRY\r\n\r\n>b\r\nacgtnn\r\n>c\nAC-T?N\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -39,11 +25,11 @@ TEST(FastaReader, RecordsOverSeveralLines) {
   EXPECT_EQ(alignment.format, "fasta");
 }
 
-TEST(FastaReader, UAndTBothRead) {
+TEST(FastaReaderTest, UAndTBothRead) {
   EXPECT_EQ(RowsOf(ReadFasta(">a\nACGU\n>b\nACGT\n")), (Rows{{"a", "ACGU"}, {"b", "ACGT"}}));
 }
 
-TEST(FastaReader, EveryLineEndAndNoneAtTheEnd) {
+TEST(FastaReaderTest, EveryLineEndAndNoneAtTheEnd) {
   const Rows expected{{"a", "ACGTAC"}, {"b", "ACGTAA"}};
   for (const char* text : {">a\nACG\nTAC\n>b\nACGTAA", ">a\r\nACG\r\nTAC\r\n>b\r\nACGTAA",
                            ">a\rACG\rTAC\r>b\rACGTAA\r", ">a\nACG\r\nTAC\r>b\n\n\rACGTAA\r\n"}) {
@@ -54,13 +40,13 @@ TEST(FastaReader, EveryLineEndAndNoneAtTheEnd) {
   }
 }
 
-TEST(FastaReader, NamesKeptByteForByte) {
+TEST(FastaReaderTest, NamesKeptByteForByte) {
   Alignment alignment = ReadFasta(">  café au lait \t\nACGT\n>Ångström\nACGA\n>x\t_y\nACGG\n");
   EXPECT_EQ(RowsOf(alignment),
             (Rows{{"café au lait", "ACGT"}, {"Ångström", "ACGA"}, {"x\t_y", "ACGG"}}));
 }
 
-TEST(FastaReader, UnequalLengthsNameTheSequences) {
+TEST(FastaReaderTest, UnequalLengthsNameTheSequences) {
   AlignmentError error = ErrorOf([] { ReadFasta(">a\nACGT\n>b\nACGT\n>c\nACG\n>d\nAC\n"); });
   EXPECT_STREQ(error.what(),
                "the sequences are not of one length: `a` (line 1) has 4 sites, `c` (line 5) 3, "
@@ -69,7 +55,7 @@ TEST(FastaReader, UnequalLengthsNameTheSequences) {
   EXPECT_EQ(error.sequence(), "c");
 }
 
-TEST(FastaReader, Refusals) {
+TEST(FastaReaderTest, Refusals) {
   struct Case {
     const char* text;
     const char* message;

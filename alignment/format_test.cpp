@@ -5,7 +5,7 @@
 namespace vek::alignment {
 namespace {
 
-TEST(Format, EveryNameReadsBackToItself) {
+TEST(FormatTest, EveryNameReadsBackToItself) {
   for (const std::string& name : FormatNames()) {
     auto format = ParseFormatName(name);
     ASSERT_TRUE(format) << name;
@@ -14,7 +14,7 @@ TEST(Format, EveryNameReadsBackToItself) {
   EXPECT_EQ(FormatNames().size(), 15U);
 }
 
-TEST(Format, NamesGiveTheirParts) {
+TEST(FormatTest, NamesGiveTheirParts) {
   EXPECT_EQ(ParseFormatName("phylip-relaxed-interleaved"),
             (Format{FormatKind::kPhylip, PhylipNames::kRelaxed, PhylipLayout::kInterleaved}));
   EXPECT_EQ(ParseFormatName("phylip-sequential"),
@@ -25,7 +25,7 @@ TEST(Format, NamesGiveTheirParts) {
   EXPECT_FALSE(ParseFormatName(""));
 }
 
-TEST(Format, DetectedFromTheFirstCharacters) {
+TEST(FormatTest, DetectedFromTheFirstCharacters) {
   struct Case {
     const char* text;
     FormatKind kind;

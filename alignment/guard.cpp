@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace vek::alignment {
 
@@ -221,7 +222,7 @@ void CheckBytes(std::string_view text, FormatKind kind, TextPass pass) {
         // residues. Every such byte is UTF-8, in the lines the readers pass
         // over (markup, headers, conservation lines) too.
         if (byte >= 0x80) {
-          const std::size_t length = Utf8Length(text, at);
+          const std::size_t length = Utf8Length(text.substr(at));
           if (length == 0) RefuseNotUtf8(byte, place, at);
           at += length - 1;
         }
@@ -230,51 +231,9 @@ void CheckBytes(std::string_view text, FormatKind kind, TextPass pass) {
   }
 }
 
-bool IsValidUtf8(std::string_view text) { return FirstInvalidUtf8(text) == std::string_view::npos; }
-
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned min = 0;
-  unsigned code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    min = 0x80;
-    code = lead & 0x1FU;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    min = 0x800;
-    code = lead & 0x0FU;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    min = 0x10000;
-    code = lead & 0x07U;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0U) != 0x80U) return 0;
-    code = (code << 6U) | (next & 0x3FU);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-std::size_t FirstInvalidUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = Utf8Length(text, at);
-    if (length == 0) return at;
-    at += length;
-  }
-  return std::string_view::npos;
-}
-
 void CheckUtf8(std::string_view text) {
-  const std::size_t bad = FirstInvalidUtf8(text);
-  if (bad == std::string_view::npos) return;
+  const std::size_t bad = Utf8PrefixLength(text);
+  if (bad == text.size()) return;
   Place place;
   for (std::size_t at = 0; at < bad; ++at) {
     if (text[at] == '\n' || text[at] == '\r') at = place.Pass(text, at);
@@ -362,92 +321,224 @@ void CheckFirstRow(NexusBlock& block, const Token& word) {
   }
 }
 
-}  // namespace
-
-NexusForLibrary PrepareNexus(std::string_view text, TextPass pass) {
-  NexusForLibrary result;
-  // Copied a block at a time, so that a pass of its own lets go as it
-  // copies; `pass` follows the words after.
-  TextPass copying = pass;
-  result.text.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); at += kCopyBlock) {
-    result.text.append(text.substr(at, kCopyBlock));
-    copying.Reached(text.data() + std::min(text.size(), at + kCopyBlock));
-  }
-  // LF line ends only: a CR before LF becomes a blank, a CR alone a LF.
-  std::string& out = result.text;
+/// LF line ends only: a CR before LF becomes a blank, a CR alone a LF.
+void ToLineFeeds(std::string& out) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (out[i] == '\r') out[i] = i + 1 < out.size() && out[i + 1] == '\n' ? ' ' : '\n';
   }
-  auto blank = [&out](std::size_t from, std::size_t to) {
+}
+
+/// Text to insert, by place.
+using Insertions = std::vector<std::pair<std::size_t, std::string>>;
+
+/// One copy of `out` with every insertion in its place.
+void Insert(Insertions& insertions, std::string& out) {
+  std::stable_sort(insertions.begin(), insertions.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (insertions.empty()) return;
+  std::string edited;
+  edited.reserve(out.size() + 8 * insertions.size());
+  std::size_t copied = 0;
+  for (const auto& [at, inserted] : insertions) {
+    edited.append(out, copied, at - copied);
+    edited += inserted;
+    copied = at;
+  }
+  edited.append(out, copied, std::string::npos);
+  out = std::move(edited);
+}
+
+/// PrepareNexus's one pass over the tokens: the block and the command it is
+/// in, and what it will insert (GAP=-, quotes around names).
+class NexusPreparation {
+ public:
+  NexusPreparation(std::string_view text, TextPass pass) : text_(text), pass_(pass) {
+    // Copied a block at a time, so that a pass of its own lets go as it
+    // copies; `pass_` follows the words after.
+    TextPass copying = pass;
+    result_.text.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); at += kCopyBlock) {
+      result_.text.append(text.substr(at, kCopyBlock));
+      copying.Reached(text.data() + std::min(text.size(), at + kCopyBlock));
+    }
+    ToLineFeeds(result_.text);
+  }
+
+  NexusForLibrary Run() && {
+    NexusTokens tokens(text_);
+    while (std::optional<Token> token = tokens.Next()) {
+      pass_.Reached(text_.data() + token->offset);
+      Take(*token, tokens);
+    }
+    if (block_) Close(text_.size(), false);
+    // What the rules let through to the library (comments, quoted words) is
+    // UTF-8 too; the blocks passed over are blanks by now, lines and
+    // columns kept.
+    CheckUtf8(result_.text);
+    Insert(insertions_, result_.text);
+    return std::move(result_);
+  }
+
+ private:
+  void Blank(std::size_t from, std::size_t to) {
+    std::string& out = result_.text;
     for (std::size_t i = from; i < to && i < out.size(); ++i) {
       if (out[i] != '\n') out[i] = ' ';
     }
-  };
+  }
 
-  std::optional<NexusBlock> block;
-  std::optional<std::size_t> taxaCount;  // the TAXA block's NTAX
-  // Text to insert (GAP=-, quotes around names), by place.
-  std::vector<std::pair<std::size_t, std::string>> insertions;
-  long lastLine = 0;     // the line of the token before
-  std::string command;   // the current command's first word, lower case
-  std::size_t word = 0;  // the current word's index in its command
-  std::string key;       // DIMENSIONS, FORMAT: the key before '='
-  bool afterEquals = false;
-
-  auto close = [&](std::size_t end, bool terminated) {
-    if (!IsNeededBlock(block->name)) {
-      blank(block->start, end);
-      if (!terminated) {
-        result.notes.push_back("the " + Upper(block->name) + " block (line " +
-                               std::to_string(block->line) +
-                               ") has no END; it is passed over to the end of the file");
-      }
-    } else if (block->matrixDash && block->formatEnd && !block->gapGiven && !block->dashTaken) {
-      insertions.emplace_back(*block->formatEnd, " GAP=-");
-      result.notes.push_back("the MATRIX of the " + Upper(block->name) + " block (line " +
-                             std::to_string(block->line) +
-                             ") holds `-` and its FORMAT gives no GAP=; `-` is read as a gap");
+  void Take(const Token& token, const NexusTokens& tokens) {
+    const bool firstOnLine = token.line != lastLine_;
+    lastLine_ = token.line;
+    QuoteNonAscii(token, firstOnLine);
+    if (token.text == ";") {
+      EndCommand(token, tokens.offset());
+      return;
     }
-    block.reset();
-  };
-  // A KEY=VALUE of a DIMENSIONS or FORMAT command of a needed block.
-  auto setting = [&](const Token& value) {
-    if (command == "format") {
-      if (key == "gap") block->gapGiven = true;
-      if ((key == "missing" || key == "matchchar") && value.text == "-") block->dashTaken = true;
+    const bool needed = block_ && IsNeededBlock(block_->name);
+    if (needed && command_ == "matrix") FollowFirstRow(token);
+    const bool settings = needed && (command_ == "dimensions" || command_ == "format");
+    const bool named = word_ == 0 || !block_ || command_ == "begin" || settings;
+    const std::string lower = named ? Lower(token.text.substr(0, 32)) : std::string();
+    if (lower == "begin" && (word_ == 0 || !block_)) {
+      BeginBlock(token);
+      return;
+    }
+    TakeWord(token, lower, needed, settings);
+    ++word_;
+  }
+
+  /// A ';', `after` the place after it: the end of the current command,
+  /// and of the block after END.
+  void EndCommand(const Token& semicolon, std::size_t after) {
+    if (block_ && command_ == "format" && IsNeededBlock(block_->name)) {
+      block_->formatEnd = semicolon.offset;
+    }
+    if (block_ && (command_ == "end" || command_ == "endblock")) Close(after, true);
+    command_.clear();
+    word_ = 0;
+    key_.clear();
+    afterEquals_ = false;
+  }
+
+  void BeginBlock(const Token& token) {
+    if (block_) Close(token.offset, false);
+    block_ = NexusBlock{};
+    block_->start = token.offset;
+    block_->line = token.line;
+    command_ = "begin";
+    word_ = 1;
+  }
+
+  /// The end of the block, at `end`: blanked when the library does not need
+  /// it, else given GAP=- when its MATRIX holds `-` that FORMAT leaves open.
+  void Close(std::size_t end, bool terminated) {
+    if (!IsNeededBlock(block_->name)) {
+      Blank(block_->start, end);
+      if (!terminated) {
+        result_.notes.push_back("the " + Upper(block_->name) + " block (line " +
+                                std::to_string(block_->line) +
+                                ") has no END; it is passed over to the end of the file");
+      }
+    } else if (block_->matrixDash && block_->formatEnd && !block_->gapGiven && !block_->dashTaken) {
+      insertions_.emplace_back(*block_->formatEnd, " GAP=-");
+      result_.notes.push_back("the MATRIX of the " + Upper(block_->name) + " block (line " +
+                              std::to_string(block_->line) +
+                              ") holds `-` and its FORMAT gives no GAP=; `-` is read as a gap");
+    }
+    block_.reset();
+  }
+
+  /// A word of a needed block's MATRIX: the first row's name, and the states
+  /// on its line.
+  void FollowFirstRow(const Token& token) {
+    if (word_ == 1) {
+      block_->firstName = NexusName(token.text);
+      block_->firstLine = token.line;
+      if (result_.firstRow.line == 0 && block_->name != "taxa") {
+        result_.firstRow = {block_->firstName, block_->firstLine};
+      }
+    } else if (word_ > 1 && token.line == block_->firstLine) {
+      CheckFirstRow(*block_, token);
+    }
+  }
+
+  /// Any other word: a command's name, a block's name, a setting, a word of
+  /// a MATRIX.
+  void TakeWord(const Token& token, const std::string& lower, bool needed, bool settings) {
+    if (word_ == 0) {
+      command_ = lower;
+      if (block_ && command_ == "matrix") block_->sawMatrix = true;
+      if (needed && command_ == "dimensions" && block_->sawMatrix) {
+        throw AlignmentError("a DIMENSIONS command after the MATRIX of its " + Upper(block_->name) +
+                                 " block; the dimensions come first",
+                             token.line, token.column);
+      }
+    } else if (command_ == "begin" && word_ == 1 && block_) {
+      block_->name = lower;
+    } else if (settings) {
+      if (lower == "=") {
+        afterEquals_ = !key_.empty();
+      } else if (afterEquals_) {
+        Setting(token);
+        key_.clear();
+        afterEquals_ = false;
+      } else {
+        key_ = lower;
+      }
+    } else if (needed && command_ == "matrix" && token.text.front() == '\'') {
+      // The library reads a quoted word in a state's place as a set of
+      // states, and aborts on one that does not close.
+      if (token.text.size() > 1 && (token.text[1] == '(' || token.text[1] == '{')) {
+        throw AlignmentError("a word in single quotes that begins with `" +
+                                 std::string(1, token.text[1]) +
+                                 "` in the MATRIX: neither a name nor a set of states",
+                             token.line, token.column);
+      }
+    } else if (needed && command_ == "matrix" && token.text.find('-') != std::string_view::npos) {
+      block_->matrixDash = true;
+    }
+  }
+
+  /// A KEY=VALUE of a DIMENSIONS or FORMAT command of a needed block.
+  void Setting(const Token& value) {
+    if (command_ == "format") {
+      if (key_ == "gap") block_->gapGiven = true;
+      if ((key_ == "missing" || key_ == "matchchar") && value.text == "-") {
+        block_->dashTaken = true;
+      }
       std::string_view symbol = value.text;
       if (symbol.size() == 3 && symbol.front() == '\'' && symbol.back() == '\'') {
         symbol = symbol.substr(1, 1);
       }
-      if (key == "matchchar" && symbol.size() == 1) block->matchChar = symbol.front();
+      if (key_ == "matchchar" && symbol.size() == 1) block_->matchChar = symbol.front();
       return;
     }
     std::optional<std::size_t> count = Count(value.text);
     if (!count) return;
-    const std::string what = Upper(key) + "=" + std::string(value.text);
-    if (key == "ntax") {
-      CheckDeclaredSize(*count, 1, text.size(), what, value.line, value.column);
-      block->ntax = count;
-      if (block->name == "taxa") taxaCount = count;
-    } else if (key == "nchar") {
-      std::size_t rows = block->ntax.value_or(taxaCount.value_or(1));
-      CheckDeclaredSize(rows, *count, text.size(), what, value.line, value.column);
-      block->nchar = count;
+    const std::string what = Upper(key_) + "=" + std::string(value.text);
+    if (key_ == "ntax") {
+      CheckDeclaredSize(*count, 1, text_.size(), what, value.line, value.column);
+      block_->ntax = count;
+      if (block_->name == "taxa") taxaCount_ = count;
+    } else if (key_ == "nchar") {
+      std::size_t rows = block_->ntax.value_or(taxaCount_.value_or(1));
+      CheckDeclaredSize(rows, *count, text_.size(), what, value.line, value.column);
+      block_->nchar = count;
     }
-  };
+  }
 
-  // A word with bytes from 0x80 on: in a name's place (TAXLABELS, the first
-  // word of a MATRIX line) it is quoted for the library, in a block passed
-  // over it is blanked, anywhere else it is refused.
-  auto nonAscii = [&](const Token& token, bool firstOnLine) {
+  /// A word with bytes from 0x80 on: in a name's place (TAXLABELS, the first
+  /// word of a MATRIX line) it is quoted for the library, in a block passed
+  /// over it is blanked, anywhere else it is refused.
+  void QuoteNonAscii(const Token& token, bool firstOnLine) {
     std::size_t high = 0;
     while (high < token.text.size() && static_cast<unsigned char>(token.text[high]) < 0x80) ++high;
     if (high == token.text.size() || token.text.front() == '\'') return;
-    if (block && !IsNeededBlock(block->name)) return;
-    const bool namePlace = block && ((command == "taxlabels" && word > 0) ||
-                                     (command == "matrix" && word > 0 && firstOnLine));
-    if (!namePlace || !IsValidUtf8(token.text)) {
+    if (block_ && !IsNeededBlock(block_->name)) return;
+    const bool namePlace = block_ && ((command_ == "taxlabels" && word_ > 0) ||
+                                      (command_ == "matrix" && word_ > 0 && firstOnLine));
+    if (!namePlace || !IsUtf8(token.text)) {
       throw AlignmentError(
           "the byte " + HexByte(static_cast<unsigned char>(token.text[high])) +
               " is outside ASCII; only names (in TAXLABELS, first on a MATRIX line or in "
@@ -455,112 +546,36 @@ NexusForLibrary PrepareNexus(std::string_view text, TextPass pass) {
               "letters (UTF-8)",
           token.line, token.column + static_cast<long>(high));
     }
+    std::string& out = result_.text;
     for (std::size_t i = token.offset; i < token.offset + token.text.size(); ++i) {
       if (out[i] == '_') out[i] = ' ';  // as the NEXUS rules read it unquoted
     }
-    insertions.emplace_back(token.offset + token.text.size(), "'");
-    insertions.emplace_back(token.offset, "'");
-  };
+    insertions_.emplace_back(token.offset + token.text.size(), "'");
+    insertions_.emplace_back(token.offset, "'");
+  }
 
-  NexusTokens tokens(text);
-  while (std::optional<Token> token = tokens.Next()) {
-    pass.Reached(text.data() + token->offset);
-    const bool firstOnLine = token->line != lastLine;
-    lastLine = token->line;
-    nonAscii(*token, firstOnLine);
-    if (token->text == ";") {
-      if (block && command == "format" && IsNeededBlock(block->name)) {
-        block->formatEnd = token->offset;
-      }
-      if (block && (command == "end" || command == "endblock")) close(tokens.offset(), true);
-      command.clear();
-      word = 0;
-      key.clear();
-      afterEquals = false;
-      continue;
-    }
-    const bool needed = block && IsNeededBlock(block->name);
-    if (needed && command == "matrix" && word == 1) {
-      block->firstName = NexusName(token->text);
-      block->firstLine = token->line;
-      if (result.firstRow.line == 0 && block->name != "taxa") {
-        result.firstRow = {block->firstName, block->firstLine};
-      }
-    } else if (needed && command == "matrix" && word > 1 && token->line == block->firstLine) {
-      CheckFirstRow(*block, *token);
-    }
-    const bool settings = needed && (command == "dimensions" || command == "format");
-    const bool named = word == 0 || !block || command == "begin" || settings;
-    std::string lower = named ? Lower(token->text.substr(0, 32)) : std::string();
-    if (lower == "begin" && (word == 0 || !block)) {
-      if (block) close(token->offset, false);
-      block = NexusBlock{};
-      block->start = token->offset;
-      block->line = token->line;
-      command = "begin";
-      word = 1;
-      continue;
-    }
-    if (word == 0) {
-      command = lower;
-      if (block && command == "matrix") block->sawMatrix = true;
-      if (needed && command == "dimensions" && block->sawMatrix) {
-        throw AlignmentError("a DIMENSIONS command after the MATRIX of its " + Upper(block->name) +
-                                 " block; the dimensions come first",
-                             token->line, token->column);
-      }
-    } else if (command == "begin" && word == 1 && block) {
-      block->name = lower;
-    } else if (settings) {
-      if (lower == "=") {
-        afterEquals = !key.empty();
-      } else if (afterEquals) {
-        setting(*token);
-        key.clear();
-        afterEquals = false;
-      } else {
-        key = lower;
-      }
-    } else if (needed && command == "matrix" && token->text.front() == '\'') {
-      // The library reads a quoted word in a state's place as a set of
-      // states, and aborts on one that does not close.
-      if (token->text.size() > 1 && (token->text[1] == '(' || token->text[1] == '{')) {
-        throw AlignmentError("a word in single quotes that begins with `" +
-                                 std::string(1, token->text[1]) +
-                                 "` in the MATRIX: neither a name nor a set of states",
-                             token->line, token->column);
-      }
-    } else if (needed && command == "matrix" && token->text.find('-') != std::string_view::npos) {
-      block->matrixDash = true;
-    }
-    ++word;
-  }
-  if (block) close(text.size(), false);
-  // What the rules above let through to the library (comments, quoted
-  // words) is UTF-8 too; the blocks passed over are blanks by now, lines and
-  // columns kept.
-  CheckUtf8(out);
-  // One copy with every insertion in its place.
-  std::stable_sort(insertions.begin(), insertions.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (!insertions.empty()) {
-    std::string edited;
-    edited.reserve(out.size() + 8 * insertions.size());
-    std::size_t copied = 0;
-    for (const auto& [at, inserted] : insertions) {
-      edited.append(out, copied, at - copied);
-      edited += inserted;
-      copied = at;
-    }
-    edited.append(out, copied, std::string::npos);
-    out = std::move(edited);
-  }
-  return result;
+  std::string_view text_;
+  TextPass pass_;
+  NexusForLibrary result_;
+  std::optional<NexusBlock> block_;
+  std::optional<std::size_t> taxaCount_;  // the TAXA block's NTAX
+  Insertions insertions_;
+  long lastLine_ = 0;     // the line of the token before
+  std::string command_;   // the current command's first word, lower case
+  std::size_t word_ = 0;  // the current word's index in its command
+  std::string key_;       // DIMENSIONS, FORMAT: the key before '='
+  bool afterEquals_ = false;
+};
+
+}  // namespace
+
+NexusForLibrary PrepareNexus(std::string_view text, TextPass pass) {
+  return NexusPreparation(text, pass).Run();
 }
 
 void CheckNameIsUtf8(const Alignment& alignment, std::size_t index) {
   const Sequence& sequence = alignment.sequences[index];
-  if (IsValidUtf8(sequence.name)) return;
+  if (IsUtf8(sequence.name)) return;
   throw AlignmentError("the name of sequence " + std::to_string(index + 1) +
                            " is not valid UTF-8; names are read as UTF-8 (convert the file, "
                            "for example with iconv -f latin1 -t utf-8)",

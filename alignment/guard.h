@@ -39,18 +39,6 @@ std::string_view WithoutByteOrderMark(std::string_view text);
 /// Throws AlignmentError with line and column.
 void CheckBytes(std::string_view text, FormatKind kind, TextPass pass = {});
 
-/// Whether `text` is valid UTF-8 (no overlong forms, no surrogates, at most
-/// U+10FFFF).
-bool IsValidUtf8(std::string_view text);
-
-/// The length of the UTF-8 sequence at `text[at]` (1 for ASCII), 0 when it
-/// is not valid there.
-std::size_t Utf8Length(std::string_view text, std::size_t at);
-
-/// Where the first byte of `text` that begins no valid UTF-8 sequence is;
-/// npos when there is none.
-std::size_t FirstInvalidUtf8(std::string_view text);
-
 /// Refuses a text that is not UTF-8, naming the line and column of the
 /// first byte that is not. Throws AlignmentError.
 void CheckUtf8(std::string_view text);

@@ -7,29 +7,20 @@
 #include <vector>
 
 #include "alignment/read_alignment.h"
+#include "tests/support/alignment_readers.h"
 
 namespace vek::alignment {
 namespace {
 
-/// Runs `read`, expecting an AlignmentError, and returns it.
-template <typename Read>
-AlignmentError ErrorOf(Read read) {
-  try {
-    read();
-  } catch (const AlignmentError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return AlignmentError("");
-}
+using vek::test::ErrorOf;
 
-TEST(Guard, ByteOrderMarkPassedOver) {
+TEST(GuardTest, ByteOrderMarkPassedOver) {
   EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB\xBF>a"), ">a");
   EXPECT_EQ(WithoutByteOrderMark(">a\xEF\xBB\xBF"), ">a\xEF\xBB\xBF");
   EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB"), "\xEF\xBB");
 }
 
-TEST(Guard, BytesRefusedWithTheirPlace) {
+TEST(GuardTest, BytesRefusedWithTheirPlace) {
   struct Case {
     std::string text;
     FormatKind kind;
@@ -63,16 +54,7 @@ TEST(Guard, BytesRefusedWithTheirPlace) {
   }
 }
 
-TEST(Guard, Utf8) {
-  for (const char* valid : {"", "abc", "caf\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                            "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF"}) {
-    EXPECT_TRUE(IsValidUtf8(valid)) << valid;
-  }
-  for (const char* invalid :
-       {"caf\xE9", "\x80", "\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-        "\xF5\x80\x80\x80", "\xC3\x28", "\xE2\x82", "\xFF"}) {
-    EXPECT_FALSE(IsValidUtf8(invalid)) << invalid;
-  }
+TEST(GuardTest, Utf8) {
   // The first byte that is not, at its line and column, in every line the
   // readers pass over: Stockholm markup, a CLUSTAL header, an MSF header.
   struct Case {
@@ -98,7 +80,7 @@ TEST(Guard, Utf8) {
   EXPECT_NO_THROW(CheckBytes("# STOCKHOLM 1.0\n#=GF AU J\xC3\xB6ns\n", FormatKind::kStockholm));
 }
 
-TEST(Guard, DeclaredSizes) {
+TEST(GuardTest, DeclaredSizes) {
   EXPECT_NO_THROW(CheckDeclaredSize(2, 5, 10, "x", 1, 1));
   EXPECT_NO_THROW(CheckDeclaredSize(0, 0, 0, "x", 1, 1));
   for (const auto& size : std::vector<std::pair<std::size_t, std::size_t>>{
@@ -118,7 +100,7 @@ TEST(Guard, DeclaredSizes) {
   }
 }
 
-TEST(Guard, NexusKeepsOnlyTheBlocksItNeeds) {
+TEST(GuardTest, NexusKeepsOnlyTheBlocksItNeeds) {
   const std::string text =
       "#NEXUS\r\n"
       "begin taxa; dimensions ntax=2; taxlabels a b; end;\r"
@@ -141,7 +123,7 @@ TEST(Guard, NexusKeepsOnlyTheBlocksItNeeds) {
                 "the SETS block (line 6) has no END; it is passed over to the end of the file"});
 }
 
-TEST(Guard, NexusNamesWithLettersOutsideAscii) {
+TEST(GuardTest, NexusNamesWithLettersOutsideAscii) {
   // Quoted for the library where a name stands unquoted; `_` stays a blank.
   NexusForLibrary prepared = PrepareNexus(
       "#NEXUS\n[caf\xC3\xA9]\nbegin taxa; taxlabels caf\xC3\xA9_au_lait 'it''s \xC3\xA9' b;end;\n"
@@ -174,7 +156,7 @@ TEST(Guard, NexusNamesWithLettersOutsideAscii) {
   }
 }
 
-TEST(Guard, NexusRefusals) {
+TEST(GuardTest, NexusRefusals) {
   struct Case {
     const char* text;
     const char* message;
@@ -239,7 +221,7 @@ TEST(Guard, NexusRefusals) {
   EXPECT_NO_THROW(PrepareNexus("#NEXUS\nbegin trees; dimensions ntax=99999999; end;"));
 }
 
-TEST(Guard, Names) {
+TEST(GuardTest, Names) {
   struct Case {
     std::vector<std::pair<std::string, long>> names;
     const char* message;  ///< empty: the names pass
@@ -294,7 +276,7 @@ TEST(Guard, Names) {
 
 /// The same alignment in every format, with a mark and every line end, reads
 /// alike; --name first-word keeps the first word.
-TEST(ReadAlignment, EveryFormatBehindTheGuard) {
+TEST(ReadAlignmentTest, EveryFormatBehindTheGuard) {
   const std::string texts[] = {
       "\xEF\xBB\xBF>caf\xC3\xA9 au lait\r\nACGT\r\n>b two\r\nAC-A",
       "\xEF\xBB\xBF"

@@ -5,7 +5,7 @@
 namespace vek::alignment {
 namespace {
 
-TEST(ImportFiles, Texts) {
+TEST(ImportFilesTest, Texts) {
   ImportResult result;
   result.rows = {"ACGT", "AC-N"};
   result.names = {{"human"}, {"chimp", "bonobo\tx", "gorilla"}};

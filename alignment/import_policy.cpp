@@ -68,9 +68,7 @@ std::optional<std::size_t> FirstDifference(const std::vector<std::string>& rows,
                                            const std::vector<std::size_t>& group,
                                            std::size_t from) {
   for (std::size_t k = from; k < rows[0].size(); ++k) {
-    auto compared = [&](std::size_t r) {
-      return UnderReferenceRule(rows[r][k], rows[0][k], r);
-    };
+    auto compared = [&](std::size_t r) { return UnderReferenceRule(rows[r][k], rows[0][k], r); };
     char first = compared(group.front());
     for (std::size_t r : group) {
       if (compared(r) != first) return k;

@@ -35,7 +35,7 @@ bool Mentions(const std::vector<std::string>& notes, const std::string& part) {
   return false;
 }
 
-TEST(ImportPolicy, PlainAlignmentPassesUnchanged) {
+TEST(ImportPolicyTest, PlainAlignmentPassesUnchanged) {
   ImportResult result = ImportAlignment(Make({{"a", "ACGT"}, {"b", "ACGA"}, {"c", "TCG-"}}), {});
   EXPECT_EQ(result.rows, (std::vector<std::string>{"ACGT", "ACGA", "TCG-"}));
   EXPECT_EQ(result.names, (Names{{"a"}, {"b"}, {"c"}}));
@@ -44,7 +44,7 @@ TEST(ImportPolicy, PlainAlignmentPassesUnchanged) {
   EXPECT_TRUE(result.notes.empty());
 }
 
-TEST(ImportPolicy, ReferenceGapsAndAmbiguitiesAreDroppedWithTheirPositions) {
+TEST(ImportPolicyTest, ReferenceGapsAndAmbiguitiesAreDroppedWithTheirPositions) {
   Alignment alignment = Make({{"ref", "A-CNG?TRA"}, {"b", "AACCGGTTT"}, {"c", "ATCAGCTAC"}});
   ImportResult result = ImportAlignment(alignment, {});
   EXPECT_EQ(result.rows, (std::vector<std::string>{"ACGTA", "ACGTT", "ACGTC"}));
@@ -54,7 +54,7 @@ TEST(ImportPolicy, ReferenceGapsAndAmbiguitiesAreDroppedWithTheirPositions) {
   EXPECT_TRUE(Mentions(result.notes, "(2, 4, 6, 8)")) << result.notes.front();
 }
 
-TEST(ImportPolicy, ReferenceGapsKeptAreWrittenAsN) {
+TEST(ImportPolicyTest, ReferenceGapsKeptAreWrittenAsN) {
   ImportOptions options;
   options.referenceGaps = ReferenceGaps::kKeep;
   ImportResult result =
@@ -64,7 +64,7 @@ TEST(ImportPolicy, ReferenceGapsKeptAreWrittenAsN) {
   EXPECT_TRUE(Mentions(result.notes, "counts as a difference from every base"));
 }
 
-TEST(ImportPolicy, AmbiguityCodesOutsideTheReference) {
+TEST(ImportPolicyTest, AmbiguityCodesOutsideTheReference) {
   Alignment alignment = Make({{"ref", "ACGTA"}, {"b", "RC?TT"}, {"c", "TCGYN"}});
   ImportResult mapped = ImportAlignment(alignment, {});
   EXPECT_EQ(mapped.rows, (std::vector<std::string>{"ACGTA", "NCNTT", "TCGNN"}));
@@ -79,7 +79,7 @@ TEST(ImportPolicy, AmbiguityCodesOutsideTheReference) {
   EXPECT_TRUE(Mentions(kept.notes, "wrote 1 ambiguity code or ? outside the reference as N"));
 }
 
-TEST(ImportPolicy, ReferenceChosenByName) {
+TEST(ImportPolicyTest, ReferenceChosenByName) {
   Alignment alignment =
       Make({{"Tarsius syrichta", "ACGT"}, {"Homo sapiens", "ACGA"}, {"Pan paniscus", "TCGA"}});
   for (const char* name : {"Homo sapiens", "Homo_sapiens", "homo SAPIENS", "Homo"}) {
@@ -92,7 +92,7 @@ TEST(ImportPolicy, ReferenceChosenByName) {
   }
 }
 
-TEST(ImportPolicy, UnknownOrAmbiguousReferenceIsRefused) {
+TEST(ImportPolicyTest, UnknownOrAmbiguousReferenceIsRefused) {
   Alignment alignment = Make({{"Homo sapiens", "ACGT"}, {"Homo erectus", "ACGA"}, {"Pan", "TCGA"}});
   ImportOptions options;
   options.reference = "Gorilla";
@@ -113,7 +113,7 @@ TEST(ImportPolicy, UnknownOrAmbiguousReferenceIsRefused) {
   }
 }
 
-TEST(ImportPolicy, IdenticalUnderTheProgramsRuleAreRefusedInGroups) {
+TEST(ImportPolicyTest, IdenticalUnderTheProgramsRuleAreRefusedInGroups) {
   // b differs from a only by a gap and an N, which stand for the
   // reference's base; d matches c; e differs from a in its last column.
   Alignment alignment =
@@ -142,7 +142,7 @@ TEST(ImportPolicy, IdenticalUnderTheProgramsRuleAreRefusedInGroups) {
   EXPECT_FALSE(Mentions(result.notes, "merged"));
 }
 
-TEST(ImportPolicy, AnAmbiguityMappedToNCanMakeADuplicate) {
+TEST(ImportPolicyTest, AnAmbiguityMappedToNCanMakeADuplicate) {
   // c's R becomes N, which stands for the reference's T.
   Alignment alignment = Make({{"a", "ACGT"}, {"b", "ACGA"}, {"c", "ACGR"}});
   EXPECT_NE(std::string(ErrorOf(alignment, {}).what()).find("`a` (line 1), `c` (line 3);"),
@@ -152,7 +152,7 @@ TEST(ImportPolicy, AnAmbiguityMappedToNCanMakeADuplicate) {
   EXPECT_EQ(ImportAlignment(alignment, keep).rows.size(), 3U);
 }
 
-TEST(ImportPolicy, AnNInTheReferenceIsAnOrdinaryLetterWhenKept) {
+TEST(ImportPolicyTest, AnNInTheReferenceIsAnOrdinaryLetterWhenKept) {
   // With the reference's N kept, b's A there is a difference and c's gap is
   // not: b and c differ.
   ImportOptions options;
@@ -162,7 +162,7 @@ TEST(ImportPolicy, AnNInTheReferenceIsAnOrdinaryLetterWhenKept) {
   EXPECT_EQ(result.rows.size(), 3U);
 }
 
-TEST(ImportPolicy, VariableSitesOnly) {
+TEST(ImportPolicyTest, VariableSitesOnly) {
   ImportOptions options;
   options.sites = Sites::kVariable;
   ImportResult result = ImportAlignment(
@@ -176,7 +176,7 @@ TEST(ImportPolicy, VariableSitesOnly) {
   EXPECT_TRUE(Mentions(result.notes, "kept the 3 of 6 columns"));
 }
 
-TEST(ImportPolicy, CompleteDeletionBeforeTheVariableSitesAndTheMerging) {
+TEST(ImportPolicyTest, CompleteDeletionBeforeTheVariableSitesAndTheMerging) {
   // Column 1 (the reference's gap), 3 (N), 4 (R) and 6 (?) go; ref and b,
   // and c and d, differ only in columns dropped, so they merge; of the
   // columns left only 5 differs from the reference.
@@ -212,7 +212,7 @@ TEST(ImportPolicy, CompleteDeletionBeforeTheVariableSitesAndTheMerging) {
       << holed.what();
 }
 
-TEST(ImportPolicy, ColumnLimitBoundsTheComparison) {
+TEST(ImportPolicyTest, ColumnLimitBoundsTheComparison) {
   // b and c differ only in the last column, which the program does not use.
   Alignment alignment = Make({{"a", "AAAAA"}, {"b", "ACCCA"}, {"c", "ACCCT"}});
   ImportOptions options;
@@ -235,7 +235,7 @@ TEST(ImportPolicy, ColumnLimitBoundsTheComparison) {
   EXPECT_EQ(ImportAlignment(alignment, options).rows.size(), 3U);
 }
 
-TEST(ImportPolicy, UIsT) {
+TEST(ImportPolicyTest, UIsT) {
   // A file that mixes the letters is written with T only: b and c are one.
   Alignment mixed = Make({{"a", "ACGU"}, {"b", "ACUA"}, {"c", "ACTA"}});
   EXPECT_NE(std::string(ErrorOf(mixed, {}).what()).find("`b` (line 2), `c` (line 3)"),
@@ -251,7 +251,7 @@ TEST(ImportPolicy, UIsT) {
   EXPECT_TRUE(result.notes.empty());
 }
 
-TEST(ImportPolicy, SequenceLimitAfterMerging) {
+TEST(ImportPolicyTest, SequenceLimitAfterMerging) {
   Alignment alignment = Make({{"a", "AAA"}, {"b", "CAA"}, {"c", "GAA"}, {"d", "GAA"}});
   ImportOptions options;
   options.maxSequences = 2;
@@ -267,7 +267,7 @@ TEST(ImportPolicy, SequenceLimitAfterMerging) {
   EXPECT_EQ(ImportAlignment(alignment, options).rows.size(), 3U);
 }
 
-TEST(ImportPolicy, AlignmentsTheProgramsCannotUse) {
+TEST(ImportPolicyTest, AlignmentsTheProgramsCannotUse) {
   struct Case {
     Alignment alignment;
     const char* message;
@@ -292,7 +292,7 @@ TEST(ImportPolicy, AlignmentsTheProgramsCannotUse) {
             std::string::npos);
 }
 
-TEST(ImportPolicy, PositionRanges) {
+TEST(ImportPolicyTest, PositionRanges) {
   EXPECT_EQ(PositionRanges({}), "");
   EXPECT_EQ(PositionRanges({7}), "7");
   EXPECT_EQ(PositionRanges({3, 4, 5, 9, 11, 12}), "3-5, 9, 11-12");

@@ -5,30 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/alignment_readers.h"
+
 namespace vek::alignment {
 namespace {
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
+using Rows = vek::test::AlignmentRows;
+using vek::test::ErrorOf;
+using vek::test::RowsOf;
 
-Rows RowsOf(const Alignment& alignment) {
-  Rows rows;
-  for (const Sequence& s : alignment.sequences) rows.emplace_back(s.name, s.residues);
-  return rows;
-}
-
-/// Runs `read`, expecting an AlignmentError, and returns it.
-template <typename Read>
-AlignmentError ErrorOf(Read read) {
-  try {
-    read();
-  } catch (const AlignmentError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return AlignmentError("");
-}
-
-TEST(NexusReader, InterleavedWithMatchcharMissingGapCommentsAndSets) {
+TEST(NexusReaderTest, InterleavedWithMatchcharMissingGapCommentsAndSets) {
   const char* text =
       "#NEXUS\n"
       "[ a comment [nested] before the block ]\n"
@@ -58,14 +44,14 @@ TEST(NexusReader, InterleavedWithMatchcharMissingGapCommentsAndSets) {
   EXPECT_EQ(lines, (std::vector<long>{7, 8, 9}));
 }
 
-TEST(NexusReader, RnaKeepsItsLetters) {
+TEST(NexusReaderTest, RnaKeepsItsLetters) {
   Alignment alignment = ReadNexus(
       "#NEXUS\nbegin data; dimensions ntax=2 nchar=4; format datatype=rna;\n"
       "matrix\na ACGU\nb ACGY\n;\nend;\n");
   EXPECT_EQ(RowsOf(alignment), (Rows{{"a", "ACGU"}, {"b", "ACGY"}}));
 }
 
-TEST(NexusReader, EveryCharactersBlockAfterTheFirstIsNoted) {
+TEST(NexusReaderTest, EveryCharactersBlockAfterTheFirstIsNoted) {
   // A second block of the same taxa, and one linked to a TAXA block of its own.
   const std::string first =
       "#NEXUS\nbegin taxa; title t1; dimensions ntax=2; taxlabels a b; end;\n"
@@ -86,7 +72,7 @@ TEST(NexusReader, EveryCharactersBlockAfterTheFirstIsNoted) {
   }
 }
 
-TEST(NexusReader, RowLinesWhenMatrixEndsAnotherCommandsLine) {
+TEST(NexusReaderTest, RowLinesWhenMatrixEndsAnotherCommandsLine) {
   Alignment alignment = ReadNexus(
       "#NEXUS\nbegin data; dimensions ntax=2 nchar=4; format datatype=dna; matrix\n"
       "a ACGT\nb ACGA\n;\nend;\n");
@@ -95,7 +81,7 @@ TEST(NexusReader, RowLinesWhenMatrixEndsAnotherCommandsLine) {
   EXPECT_EQ(lines, (std::vector<long>{3, 4}));
 }
 
-TEST(NexusReader, Refusals) {
+TEST(NexusReaderTest, Refusals) {
   struct Case {
     const char* text;
     const char* message;

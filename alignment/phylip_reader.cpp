@@ -12,6 +12,7 @@
 #include "alignment/guard.h"
 #include "alignment/residue.h"
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace vek::alignment {
 
@@ -24,8 +25,8 @@ std::size_t StrictNameBytes(std::string_view line) {
   std::size_t end = 0;
   for (std::size_t characters = 0; characters < kStrictNameLength && end < line.size();
        ++characters) {
-    ++end;
-    while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0U) == 0x80U) ++end;
+    // The guard has let only UTF-8 through; a byte of anything else counts alone.
+    end += std::max<std::size_t>(Utf8Length(line.substr(end)), 1);
   }
   return end;
 }

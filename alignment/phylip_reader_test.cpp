@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/alignment_readers.h"
+#include "tests/support/param_names.h"
+
 namespace vek::alignment {
 namespace {
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
-
-Rows RowsOf(const Alignment& alignment) {
-  Rows rows;
-  for (const Sequence& s : alignment.sequences) rows.emplace_back(s.name, s.residues);
-  return rows;
-}
+using Rows = vek::test::AlignmentRows;
+using vek::test::RowsOf;
 
 struct ReadCase {
   const char* title;
@@ -23,9 +21,11 @@ struct ReadCase {
   const char* format;  ///< the reading that was taken
 };
 
-class PhylipReads : public ::testing::TestWithParam<ReadCase> {};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.title; }
 
-TEST_P(PhylipReads, AsExpected) {
+class PhylipReadsTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(PhylipReadsTest, AsExpected) {
   const ReadCase& c = GetParam();
   Alignment alignment = ReadPhylip(c.text, PhylipNames::kAny, PhylipLayout::kAny);
   EXPECT_EQ(RowsOf(alignment), c.rows);
@@ -34,7 +34,7 @@ TEST_P(PhylipReads, AsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Readings, PhylipReads,
+    Readings, PhylipReadsTest,
     ::testing::Values(
         ReadCase{"strict names touching the bases",
                  "2 6\nPan_trogloACGTTC\nHomo sapieacgtac\n",
@@ -74,14 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a", "ACGT"}, {"b", "AGGA"}},
                  "phylip-relaxed-sequential"}),
     [](const ::testing::TestParamInfo<ReadCase>& param) {
-      std::string name;
-      for (const char* p = param.param.title; *p != '\0'; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      }
-      return name;
+      return vek::test::TestNameOf(param.param.title);
     });
 
-TEST(PhylipReader, TextAfterTheLastSequenceIsPassedOverWithAWarning) {
+TEST(PhylipReaderTest, TextAfterTheLastSequenceIsPassedOverWithAWarning) {
   Alignment alignment = ReadPhylip("2 4\nhuman\nACGT\nchimp\nACGA\n\n  1 4\nx\nAAAA\n",
                                    PhylipNames::kAny, PhylipLayout::kAny);
   EXPECT_EQ(RowsOf(alignment), (Rows{{"human", "ACGT"}, {"chimp", "ACGA"}}));
@@ -90,7 +86,7 @@ TEST(PhylipReader, TextAfterTheLastSequenceIsPassedOverWithAWarning) {
   EXPECT_EQ(alignment.sequences[1].line, 4);
 }
 
-TEST(PhylipReader, TwoCleanReadingsThatDifferAskForTheFormat) {
+TEST(PhylipReaderTest, TwoCleanReadingsThatDifferAskForTheFormat) {
   // Sequential: x = ACCG, T = GAAA; interleaved: x = ACTG, C = GAAA.
   const char* text = "2 4\nx AC\nC G\nT G\nAAA\n";
   try {
@@ -119,9 +115,11 @@ struct ErrorCase {
   const char* sequence;
 };
 
-class PhylipRefuses : public ::testing::TestWithParam<ErrorCase> {};
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.title; }
 
-TEST_P(PhylipRefuses, WithPlaceAndSequence) {
+class PhylipRefusesTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(PhylipRefusesTest, WithPlaceAndSequence) {
   const ErrorCase& c = GetParam();
   try {
     ReadPhylip(c.text, c.names, c.layout);
@@ -135,7 +133,7 @@ TEST_P(PhylipRefuses, WithPlaceAndSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Errors, PhylipRefuses,
+    Errors, PhylipRefusesTest,
     ::testing::Values(
         ErrorCase{"fewer sequences than the header", "3 4\na ACGT\nb ACGA\n", PhylipNames::kRelaxed,
                   PhylipLayout::kSequential, "the header gives 3 sequences, the file holds 2", 3, 0,
@@ -160,11 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"the furthest failure of all readings", "2 4\nalpha ACGT\nbeta  AC!T\n",
                   PhylipNames::kAny, PhylipLayout::kAny, "(read as phylip-", 3, 9, "beta"}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) {
-      std::string name;
-      for (const char* p = param.param.title; *p != '\0'; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      }
-      return name;
+      return vek::test::TestNameOf(param.param.title);
     });
 
 }  // namespace

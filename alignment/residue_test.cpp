@@ -8,7 +8,7 @@
 namespace vek::alignment {
 namespace {
 
-TEST(Residue, IupacCodeOfEveryBaseSet) {
+TEST(ResidueTest, IupacCodeOfEveryBaseSet) {
   // Bit set A 1, C 2, G 4, T 8 -> the IUPAC letter.
   const std::string expected = "ACMGRSVTWYHKDBN";
   for (BaseSet bases = 1; bases <= 15; ++bases) {
@@ -20,7 +20,7 @@ TEST(Residue, IupacCodeOfEveryBaseSet) {
   EXPECT_EQ(IupacCode(9, true), 'W');
 }
 
-TEST(Residue, Classes) {
+TEST(ResidueTest, Classes) {
   for (char c : std::string("ACGTU")) {
     EXPECT_TRUE(IsBase(c)) << c;
     EXPECT_FALSE(IsAmbiguityCode(c)) << c;
@@ -35,7 +35,7 @@ TEST(Residue, Classes) {
   EXPECT_FALSE(IsAmbiguityCode('N'));
 }
 
-TEST(Residue, UpperCaseChangesOnlyLetters) {
+TEST(ResidueTest, UpperCaseChangesOnlyLetters) {
   EXPECT_EQ(UpperCase('a'), 'A');
   EXPECT_EQ(UpperCase('z'), 'Z');
   EXPECT_EQ(UpperCase('A'), 'A');
@@ -45,7 +45,7 @@ TEST(Residue, UpperCaseChangesOnlyLetters) {
 
 // The one check of the alphabet that every reader's result and every
 // import pass through: the first fault, by sequence, site and line.
-TEST(Residue, CheckResiduesNamesTheFirstFault) {
+TEST(ResidueTest, CheckResiduesNamesTheFirstFault) {
   struct Case {
     std::vector<Sequence> sequences;
     const char* message;  ///< empty: accepted
@@ -77,7 +77,7 @@ TEST(Residue, CheckResiduesNamesTheFirstFault) {
   }
 }
 
-TEST(Residue, EveryByteOfAFile) {
+TEST(ResidueTest, EveryByteOfAFile) {
   // One alphabet for every reader: either case, X as N, nothing else.
   std::string read;
   for (int b = 0; b < 256; ++b) {

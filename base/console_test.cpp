@@ -15,7 +15,7 @@
 namespace vek {
 namespace {
 
-TEST(Console, WritesLinesAndReadsAnswersWithBlanksKept) {
+TEST(ConsoleTest, WritesLinesAndReadsAnswersWithBlanksKept) {
   MemoryConsoleDevice device("  my file.chr \nsecond\r\nlast without line end");
   Console console(device, {});
   console.Write("label: ");
@@ -34,7 +34,7 @@ TEST(Console, WritesLinesAndReadsAnswersWithBlanksKept) {
   }
 }
 
-TEST(Console, RaisedBreakFlagEndsAtTheNextOperation) {
+TEST(ConsoleTest, RaisedBreakFlagEndsAtTheNextOperation) {
   volatile std::sig_atomic_t flag = 0;
   MemoryConsoleDevice device("answer\n");
   Console console(device, StopRequest{&flag});
@@ -45,7 +45,7 @@ TEST(Console, RaisedBreakFlagEndsAtTheNextOperation) {
   EXPECT_EQ(device.output(), "before\n");
 }
 
-TEST(Console, FailedWritesReportTheDevicesErrorNumber) {
+TEST(ConsoleTest, FailedWritesReportTheDevicesErrorNumber) {
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   FdConsoleDevice full(-1, fd, {});
@@ -70,7 +70,7 @@ TEST(Console, FailedWritesReportTheDevicesErrorNumber) {
   ::close(fd);
 }
 
-TEST(FdConsoleDevice, ReadsLinesAcrossReadsAndAClosedInput) {
+TEST(FdConsoleDeviceTest, ReadsLinesAcrossReadsAndAClosedInput) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ASSERT_EQ(::write(fds[1], "one\ntw", 6), 6);
@@ -94,7 +94,7 @@ extern "C" void RaiseBreak(int) { alarmBreak = 1; }
 
 // A break that arrives while the program waits for an answer interrupts the
 // read and ends the run, instead of waiting on.
-TEST(Console, BreakWhileWaitingForAnAnswer) {
+TEST(ConsoleTest, BreakWhileWaitingForAnAnswer) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   struct sigaction action {};
@@ -119,7 +119,7 @@ TEST(Console, BreakWhileWaitingForAnAnswer) {
 // A terminal that hangs up fails the next write with EIO before its SIGHUP
 // has come: the write waits for that break and ends as the break it is. A
 // write that no break follows is the failure it was.
-TEST(Console, AHungUpTerminalIsABreakWhenItsSignalComesLate) {
+TEST(ConsoleTest, AHungUpTerminalIsABreakWhenItsSignalComesLate) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(::grantpt(master), 0);

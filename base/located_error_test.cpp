@@ -7,7 +7,7 @@
 namespace vek {
 namespace {
 
-TEST(LocatedError, DescribedWithThePartsThatAreKnown) {
+TEST(LocatedErrorTest, DescribedWithThePartsThatAreKnown) {
   struct Case {
     Location where;
     std::string expected;
@@ -29,7 +29,7 @@ TEST(LocatedError, DescribedWithThePartsThatAreKnown) {
   }
 }
 
-TEST(LocatedError, WhatIsTheMessageAloneAndTheReaderFormLeavesTheFileOpen) {
+TEST(LocatedErrorTest, WhatIsTheMessageAloneAndTheReaderFormLeavesTheFileOpen) {
   const LocatedError error("`!` at site 4", 12, 3, "b");
   EXPECT_STREQ(error.what(), "`!` at site 4");
   EXPECT_EQ(error.file(), "");
@@ -39,7 +39,7 @@ TEST(LocatedError, WhatIsTheMessageAloneAndTheReaderFormLeavesTheFileOpen) {
   EXPECT_EQ(error.fault(), Fault::kInput);
 }
 
-TEST(LocatedError, InFileNamesAFileOnlyWhereNoneIsNamed) {
+TEST(LocatedErrorTest, InFileNamesAFileOnlyWhereNoneIsNamed) {
   const LocatedError fromReader("bad", 2, 0, "a");
   const LocatedError placed = fromReader.InFile("in.phy");
   EXPECT_EQ(Described(placed), "in.phy:2: sequence `a`: bad");

@@ -38,7 +38,7 @@ struct LimitCase {
   std::int64_t expected;
 };
 
-TEST(ControlGroupMemoryLimit, TakesTheSmallestLimitOfTheGroupAndTheGroupsAboveIt) {
+TEST(ControlGroupMemoryLimitTest, TakesTheSmallestLimitOfTheGroupAndTheGroupsAboveIt) {
   const std::vector<LimitCase> cases = {
       {"version 1, the limit on a group above",
        "9:name=systemd:/\n4:memory:/jobs/one\n3:cpu:/\n0::/\n",
@@ -119,7 +119,7 @@ TEST(ControlGroupMemoryLimit, TakesTheSmallestLimitOfTheGroupAndTheGroupsAboveIt
 // The address-space limit is one of the bounds: set in a child, the bound
 // is at most that limit; without it the bound is still set (the available
 // memory at least).
-TEST(ProcessMemoryLimit, IsAtMostTheAddressSpaceLimit) {
+TEST(ProcessMemoryLimitTest, IsAtMostTheAddressSpaceLimit) {
 #if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else

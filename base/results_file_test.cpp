@@ -14,7 +14,7 @@ namespace {
 
 using test::ScratchDir;
 
-TEST(ResultsFile, LinesEndWithCrLfAndNumbersAreRightAligned) {
+TEST(ResultsFileTest, LinesEndWithCrLfAndNumbersAreRightAligned) {
   ScratchDir dir;
   std::string bytes = test::CaptureResults(dir, [](ResultsFile& results) {
     results.WriteLine("VEK run parameters:");
@@ -29,14 +29,14 @@ TEST(ResultsFile, LinesEndWithCrLfAndNumbersAreRightAligned) {
   EXPECT_EQ(bytes, "VEK run parameters:\r\nNumber of sequences =  4\r\n1500-7\r\n\r\n");
 }
 
-TEST(ResultsFile, CreatingEmptiesAnExistingFile) {
+TEST(ResultsFileTest, CreatingEmptiesAnExistingFile) {
   ScratchDir dir;
   dir.Write("results.out", "old content that must go");
   EXPECT_EQ(test::CaptureResults(dir, [](ResultsFile& results) { results.WriteLine("new"); }),
             "new\r\n");
 }
 
-TEST(ResultsFile, LinesReachTheFileWhenTheRunEndsWithoutClose) {
+TEST(ResultsFileTest, LinesReachTheFileWhenTheRunEndsWithoutClose) {
   ScratchDir dir;
   {
     ResultsFile results(dir.fd(), "out");
@@ -47,7 +47,7 @@ TEST(ResultsFile, LinesReachTheFileWhenTheRunEndsWithoutClose) {
   EXPECT_EQ(dir.Read("out"), "kept\r\n");
 }
 
-TEST(ResultsFile, LargeOutputIsWrittenWhole) {
+TEST(ResultsFileTest, LargeOutputIsWrittenWhole) {
   ScratchDir dir;
   std::string line(999, 'x');
   std::string bytes = test::CaptureResults(dir, [&](ResultsFile& results) {
@@ -56,7 +56,7 @@ TEST(ResultsFile, LargeOutputIsWrittenWhole) {
   EXPECT_EQ(bytes.size(), 1000u * 1001u);
 }
 
-TEST(ResultsFile, FailuresAreFatalWithTheOsErrorNumber) {
+TEST(ResultsFileTest, FailuresAreFatalWithTheOsErrorNumber) {
   ScratchDir dir;
   try {
     ResultsFile results(dir.fd(), "no/such/dir/out");

@@ -15,7 +15,7 @@
 namespace vek {
 namespace {
 
-TEST(TemporaryPath, TheTableIsBoundedAndASlotIsFreedWhenReleased) {
+TEST(TemporaryPathTest, TheTableIsBoundedAndASlotIsFreedWhenReleased) {
   std::vector<TemporaryPath> paths;
   for (std::size_t i = 0; i < kTemporarySlots; ++i) {
     paths.emplace_back("/tmp/vek-test-" + std::to_string(i));
@@ -32,7 +32,7 @@ TEST(TemporaryPath, TheTableIsBoundedAndASlotIsFreedWhenReleased) {
   EXPECT_FALSE(again.registered());  // NOLINT(bugprone-use-after-move): what is tested
 }
 
-TEST(TemporaryPath, APathTooLongForTheTableIsRefused) {
+TEST(TemporaryPathTest, APathTooLongForTheTableIsRefused) {
   EXPECT_THROW(TemporaryPath(std::string(PATH_MAX, 'x')), std::length_error);
   const TemporaryPath fits(std::string(PATH_MAX - 1, 'x'));
   EXPECT_TRUE(fits.registered());

@@ -1,7 +1,8 @@
 #pragma once
 // Text layout shared by everything the programs write: numbers right-aligned
-// in a field (padded with blanks, never cut when longer) and names between
-// grave accents.
+// in a field (padded with blanks, never cut when longer), names between
+// grave accents, and names and text escaped for a line of their own, for
+// JSON and for XML.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,12 @@ std::string Quoted(std::string_view name);
 std::string EscapedName(std::string_view name);
 /// The name EscapedName wrote; any other backslash stays as it is.
 std::string UnescapedName(std::string_view name);
+
+/// `text` as a JSON string, quotes included: a quote, a backslash, tab, line
+/// feed and carriage return as \", \\, \t, \n and \r, any other control
+/// character below 0x20 as \u00hh; well-formed UTF-8 as it is, every other
+/// byte as \ufffd.
+std::string JsonString(std::string_view text);
 
 /// `text` as XML character data or an attribute value: &, <, >, " and '
 /// as entities; tab, line feed and carriage return as character

@@ -22,6 +22,33 @@ TEST(EscapedNameTest, ReadsBackToTheName) {
   EXPECT_EQ(UnescapedName("a\\qb\\x4g\\"), "a\\qb\\x4g\\");
 }
 
+// A JSON string holds every name as a parser reads it back: the two
+// characters JSON quotes, the control characters, and the bytes of
+// ill-formed UTF-8 one replacement each; DEL and well-formed UTF-8 pass.
+TEST(JsonStringTest, EscapesWhatJsonCannotHoldAsItIs) {
+  struct Case {
+    std::string text;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"", R"("")"},
+      {"plain name", R"("plain name")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"tab\tline\nret\r", R"("tab\tline\nret\r")"},
+      {std::string("nul\0", 4), R"("nul\u0000")"},
+      {"\x01\x1b\x1f", R"("\u0001\u001b\u001f")"},
+      {"del\x7f", "\"del\x7f\""},
+      {"caf\xc3\xa9 \xf0\x9f\xa7\xac", "\"caf\xc3\xa9 \xf0\x9f\xa7\xac\""},
+      {"latin1 caf\xe9", R"("latin1 caf\ufffd")"},
+      {"cut \xe2\x82", R"("cut \ufffd\ufffd")"},
+      {"surrogate \xed\xa0\x80", R"("surrogate \ufffd\ufffd\ufffd")"},
+      {"</script>", R"("</script>")"},  // the page's writer guards its script
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JsonString(c.text), c.json) << testing::PrintToString(c.text);
+  }
+}
+
 // Numbers longer than their field stand whole; the appending form adds the
 // same text to what is there.
 TEST(RightAlignedTest, PadsToTheWidthAndNeverCuts) {

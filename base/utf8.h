@@ -15,6 +15,11 @@ namespace vek {
 /// sequence).
 std::size_t Utf8Length(std::string_view text);
 
+/// The length of the longest well-formed UTF-8 prefix of `text`: where the
+/// first byte that begins no well-formed sequence is, or text.size() when
+/// there is none.
+std::size_t Utf8PrefixLength(std::string_view text);
+
 /// Whether all of `text` is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
 

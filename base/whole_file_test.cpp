@@ -28,7 +28,7 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
-TEST(WholeFile, ReadsEveryByteAcrossBlocks) {
+TEST(WholeFileTest, ReadsEveryByteAcrossBlocks) {
   ScratchDir dir;
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
                            std::size_t{65537}, std::size_t{300001}}) {
@@ -40,7 +40,7 @@ TEST(WholeFile, ReadsEveryByteAcrossBlocks) {
   }
 }
 
-TEST(WholeFile, RefusesWithTheNameTheProblemAndTheErrorNumber) {
+TEST(WholeFileTest, RefusesWithTheNameTheProblemAndTheErrorNumber) {
   ScratchDir dir;
   ASSERT_EQ(::mkdirat(dir.fd(), "folder", 0700), 0);
   dir.Write("big", Pattern(1000));
@@ -81,7 +81,7 @@ TEST(WholeFile, RefusesWithTheNameTheProblemAndTheErrorNumber) {
 
 // The two bounds: a small file's fixed one, the input's a quarter of the
 // memory, whose excess is the memory's fault.
-TEST(WholeFile, SmallFilesAndInputsHaveTheirBounds) {
+TEST(WholeFileTest, SmallFilesAndInputsHaveTheirBounds) {
   ScratchDir dir;
   const std::string exact(kSmallFileBytes, 'a');
   dir.Write("exact", exact);
@@ -135,7 +135,7 @@ void ThroughAPipe(const std::string& bytes, Read read) {
 
 // A regular file is mapped, anything else read whole: the bytes are the
 // same either way, across pages.
-TEST(InputText, HoldsEveryByteMappedOrRead) {
+TEST(InputTextTest, HoldsEveryByteMappedOrRead) {
   ScratchDir dir;
   const std::size_t page = PageBytes();
   for (std::size_t size :
@@ -154,7 +154,7 @@ TEST(InputText, HoldsEveryByteMappedOrRead) {
   }
 }
 
-TEST(InputText, RefusesAsReadInputFileRefuses) {
+TEST(InputTextTest, RefusesAsReadInputFileRefuses) {
   ScratchDir dir;
   ASSERT_EQ(::mkdirat(dir.fd(), "folder", 0700), 0);
   for (const std::string& path : {dir.PathOf("missing"), dir.PathOf("folder")}) {
@@ -177,7 +177,7 @@ TEST(InputText, RefusesAsReadInputFileRefuses) {
 
 // A pass lets go of the whole pages behind it once it has gone a step
 // further, and the bytes read again are the file's.
-TEST(InputText, APassLetsGoOfThePagesBehindIt) {
+TEST(InputTextTest, APassLetsGoOfThePagesBehindIt) {
   ScratchDir dir;
   const std::size_t page = PageBytes();
   const std::string bytes = Pattern(64 * page);
@@ -214,7 +214,7 @@ TEST(InputText, APassLetsGoOfThePagesBehindIt) {
   });
 }
 
-TEST(BesidePath, OneRuleForEveryName) {
+TEST(BesidePathTest, OneRuleForEveryName) {
   struct Case {
     std::string path;
     bool sequenceExtension;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include "base/build_profile.h"
 #include "search/tree_search.h"
+#include "sequences/reference_rule.h"
 #include "tree_drawing/orientation.h"
 
 namespace vek::bench {
@@ -34,10 +34,9 @@ std::unique_ptr<Sequences> ReadPrimates(int count) {
     const int length = std::min(static_cast<int>(line.size()), kMaxLenLimit);
     for (int p = 1; p <= kMaxLenLimit; ++p) sequences->table.At(row, p) = ' ';
     for (int p = 1; p <= length; ++p) {
-      auto c = static_cast<unsigned char>(
-          std::toupper(static_cast<unsigned char>(line[static_cast<std::size_t>(p - 1)])));
-      if (row > 1 && (c == '-' || c == 'N')) c = sequences->table.At(1, p);
-      sequences->table.At(row, p) = c;
+      sequences->table.At(row, p) = static_cast<unsigned char>(UnderReferenceRule(
+          line[static_cast<std::size_t>(p - 1)], static_cast<char>(sequences->table.At(1, p)),
+          static_cast<std::size_t>(row - 1)));
     }
     shortest = std::min(shortest, length);
   }

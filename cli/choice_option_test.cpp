@@ -34,7 +34,7 @@ Parsed Parse(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
-TEST(ChoiceOption, EveryNameInAnyLetterCaseIsItsValue) {
+TEST(ChoiceOptionTest, EveryNameInAnyLetterCaseIsItsValue) {
   struct Case {
     const char* word;
     Colour colour;
@@ -55,7 +55,7 @@ TEST(ChoiceOption, EveryNameInAnyLetterCaseIsItsValue) {
   EXPECT_EQ(Parse({}).colour, Colour::kRed);
 }
 
-TEST(ChoiceOption, OtherWordsAreRefusedWithTheNames) {
+TEST(ChoiceOptionTest, OtherWordsAreRefusedWithTheNames) {
   // The index a name stands for in the table is no name, nor is a prefix.
   for (const char* word : {"blue", "0", "2", "", "re", "redd", "dark_blue"}) {
     const Parsed parsed = Parse({"--colour", word});

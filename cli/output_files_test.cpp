@@ -30,7 +30,7 @@ OutputError ErrorOf(const std::vector<OutputFile>& files, const std::vector<std:
   return OutputError("", false);
 }
 
-TEST(OutputFiles, WritesEveryFileAndNoTemporaryIsLeft) {
+TEST(OutputFilesTest, WritesEveryFileAndNoTemporaryIsLeft) {
   ScratchDir dir;
   WriteOutputs({{dir.PathOf("a.chr"), "ACGT\r\n"}, {dir.PathOf("a.names"), "x\n"}}, {}, false);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.chr", "a.names"}));
@@ -38,7 +38,7 @@ TEST(OutputFiles, WritesEveryFileAndNoTemporaryIsLeft) {
   EXPECT_EQ(dir.Read("a.names"), "x\n");
 }
 
-TEST(OutputFiles, AnExistingFileIsReplacedOnlyWhenAskedAndKeepsItsMode) {
+TEST(OutputFilesTest, AnExistingFileIsReplacedOnlyWhenAskedAndKeepsItsMode) {
   ScratchDir dir;
   dir.Write("a.chr", "old");
   ::chmod(dir.PathOf("a.chr").c_str(), 0640);
@@ -57,7 +57,7 @@ TEST(OutputFiles, AnExistingFileIsReplacedOnlyWhenAskedAndKeepsItsMode) {
   EXPECT_EQ(status.st_mode & 0777, 0640U);
 }
 
-TEST(OutputFiles, TheInputIsNeverOverwritten) {
+TEST(OutputFilesTest, TheInputIsNeverOverwritten) {
   ScratchDir dir;
   dir.Write("in.fasta", ">a\nACGT\n");
   ASSERT_EQ(::symlink("in.fasta", dir.PathOf("link.chr").c_str()), 0);
@@ -70,7 +70,7 @@ TEST(OutputFiles, TheInputIsNeverOverwritten) {
   EXPECT_EQ(dir.Read("in.fasta"), ">a\nACGT\n");
 }
 
-TEST(OutputFiles, ALinkToAnotherFileIsFollowed) {
+TEST(OutputFilesTest, ALinkToAnotherFileIsFollowed) {
   ScratchDir dir;
   dir.Write("target.chr", "old");
   ASSERT_EQ(::symlink("target.chr", dir.PathOf("link.chr").c_str()), 0);
@@ -81,7 +81,7 @@ TEST(OutputFiles, ALinkToAnotherFileIsFollowed) {
   EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
-TEST(OutputFiles, AFailedFileLeavesNoneOfTheOthers) {
+TEST(OutputFilesTest, AFailedFileLeavesNoneOfTheOthers) {
   ScratchDir dir;
   dir.Write("a.chr", "old");
   OutputError error =
@@ -92,7 +92,7 @@ TEST(OutputFiles, AFailedFileLeavesNoneOfTheOthers) {
   EXPECT_EQ(dir.Read("a.chr"), "old");
 }
 
-TEST(OutputFiles, ADeviceIsWrittenDirectlyAndItsFailureLeavesNoFile) {
+TEST(OutputFilesTest, ADeviceIsWrittenDirectlyAndItsFailureLeavesNoFile) {
   ScratchDir dir;
   WriteOutputs({{"/dev/null", "ACGT\r\n"}, {dir.PathOf("a.names"), "x\n"}}, {}, false);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.names"});
@@ -105,7 +105,7 @@ TEST(OutputFiles, ADeviceIsWrittenDirectlyAndItsFailureLeavesNoFile) {
   EXPECT_TRUE(other.Entries().empty());
 }
 
-TEST(OutputFiles, UsageFaults) {
+TEST(OutputFilesTest, UsageFaults) {
   ScratchDir dir;
   ::mkdir(dir.PathOf("sub").c_str(), 0755);
   OutputError directory = ErrorOf({{dir.PathOf("sub"), "x"}}, {}, true);
@@ -126,7 +126,7 @@ std::vector<std::string> Temporaries(const ScratchDir& dir) {
   return found;
 }
 
-TEST(OutputSet, AFailedWriteThrowsAndLeavesNoFile) {
+TEST(OutputSetTest, AFailedWriteThrowsAndLeavesNoFile) {
   ScratchDir dir;
   dir.Write("a.txt", "old");
   OutputError error("", false);
@@ -148,7 +148,7 @@ TEST(OutputSet, AFailedWriteThrowsAndLeavesNoFile) {
   EXPECT_EQ(dir.Read("a.txt"), "old");
 }
 
-TEST(OutputSet, AStreamIsWrittenAsItIsProducedNotHeld) {
+TEST(OutputSetTest, AStreamIsWrittenAsItIsProducedNotHeld) {
   ScratchDir dir;
   OutputSet set({dir.PathOf("big.txt")}, {}, false);
   const std::string line(1000, 'x');
@@ -165,7 +165,7 @@ TEST(OutputSet, AStreamIsWrittenAsItIsProducedNotHeld) {
   EXPECT_EQ(dir.Read("big.txt").size(), 1001000U);
 }
 
-TEST(OutputSet, AnOutputSetDroppedUncommittedLeavesNothing) {
+TEST(OutputSetTest, AnOutputSetDroppedUncommittedLeavesNothing) {
   ScratchDir dir;
   dir.Write("a.chr", "old");
   {
@@ -177,7 +177,7 @@ TEST(OutputSet, AnOutputSetDroppedUncommittedLeavesNothing) {
   EXPECT_EQ(dir.Read("a.chr"), "old");
 }
 
-TEST(OutputSet, TemporaryNamesStayWithinTheNameLimit) {
+TEST(OutputSetTest, TemporaryNamesStayWithinTheNameLimit) {
   ScratchDir dir;
   for (const std::size_t length : {200U, 237U, 250U, 255U}) {
     const std::string name(length, 'n');
@@ -187,7 +187,7 @@ TEST(OutputSet, TemporaryNamesStayWithinTheNameLimit) {
   }
 }
 
-TEST(OutputSet, WithoutForceTheRenameRefusesAFileThatAppearedMeanwhile) {
+TEST(OutputSetTest, WithoutForceTheRenameRefusesAFileThatAppearedMeanwhile) {
   ScratchDir dir;
   OutputSet set({dir.PathOf("a.chr"), dir.PathOf("a.names")}, {}, false);
   set.Stream(0) << "mine";
@@ -205,7 +205,7 @@ TEST(OutputSet, WithoutForceTheRenameRefusesAFileThatAppearedMeanwhile) {
   EXPECT_EQ(dir.Read("a.chr"), "theirs");
 }
 
-TEST(OutputSet, AFailedRenameLeavesTheOldSet) {
+TEST(OutputSetTest, AFailedRenameLeavesTheOldSet) {
   ScratchDir dir;
   dir.Write("a.chr", "old chr");
   dir.Write("a.names", "old names");
@@ -224,7 +224,7 @@ TEST(OutputSet, AFailedRenameLeavesTheOldSet) {
   EXPECT_EQ(dir.Read("a.sites"), "old sites");
 }
 
-TEST(OutputSet, ADanglingLinkIsReplacedOnlyWithForce) {
+TEST(OutputSetTest, ADanglingLinkIsReplacedOnlyWithForce) {
   ScratchDir dir;
   ASSERT_EQ(::symlink("nowhere", dir.PathOf("out.txt").c_str()), 0);
   const OutputError error = ErrorOf({{dir.PathOf("out.txt"), "x"}}, {}, false);
@@ -240,7 +240,7 @@ TEST(OutputSet, ADanglingLinkIsReplacedOnlyWithForce) {
   EXPECT_EQ(dir.Read("out.txt"), "x");
 }
 
-TEST(OutputSet, ARegularFileUnderDevIsAFileLikeAnyOther) {
+TEST(OutputSetTest, ARegularFileUnderDevIsAFileLikeAnyOther) {
   if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm";
   const std::string path = "/dev/shm/vek-output-test-" + std::to_string(::getpid()) + ".chr";
   {
@@ -262,7 +262,7 @@ TEST(OutputSet, ARegularFileUnderDevIsAFileLikeAnyOther) {
   EXPECT_EQ(read, "new") << "replaced whole, no old tail";
 }
 
-TEST(OutputSet, AnInheritedDescriptorIsWrittenThroughKeepingItsAppending) {
+TEST(OutputSetTest, AnInheritedDescriptorIsWrittenThroughKeepingItsAppending) {
   ScratchDir dir;
   dir.Write("log.txt", "before\n");
   const int fd = ::open(dir.PathOf("log.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -276,7 +276,7 @@ TEST(OutputSet, AnInheritedDescriptorIsWrittenThroughKeepingItsAppending) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"log.txt"});
 }
 
-TEST(OutputSet, AFifoIsWrittenDirectlyByItsType) {
+TEST(OutputSetTest, AFifoIsWrittenDirectlyByItsType) {
   ScratchDir dir;
   ASSERT_EQ(::mkfifo(dir.PathOf("pipe").c_str(), 0600), 0);
   std::string read;

@@ -28,7 +28,7 @@ VekRun RunWith(const std::vector<std::string>& arguments) {
   return {code, out.str(), err.str()};
 }
 
-TEST(VekApp, VersionAndHelp) {
+TEST(VekAppTest, VersionAndHelp) {
   VekRun version = RunWith({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "vek " VEK_VERSION "\n");
@@ -51,7 +51,7 @@ TEST(VekApp, VersionAndHelp) {
 
 bool NetworkBuilt() { return RunWith({"--help"}).out.find("network") != std::string::npos; }
 
-TEST(VekApp, UsageErrorsExitWithTwo) {
+TEST(VekAppTest, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate"},
@@ -77,7 +77,7 @@ TEST(VekApp, UsageErrorsExitWithTwo) {
   }
 }
 
-TEST(VekApp, NetworkUsageErrorsExitWithTwo) {
+TEST(VekAppTest, NetworkUsageErrorsExitWithTwo) {
   if (!NetworkBuilt()) GTEST_SKIP() << "vek network is not built";
   const std::vector<std::vector<std::string>> cases = {
       {"network", "a.chr", "--format", "gif"},
@@ -99,7 +99,7 @@ TEST(VekApp, NetworkUsageErrorsExitWithTwo) {
 // The misuses the parser cannot see are all told, each on its line in the
 // order of the options' checks, with status 2, before any input is read:
 // none of these inputs exists.
-TEST(VekApp, EveryMisuseIsToldBeforeAnyInputIsRead) {
+TEST(VekAppTest, EveryMisuseIsToldBeforeAnyInputIsRead) {
   if (!NetworkBuilt()) GTEST_SKIP() << "vek network, stats and haplotypes are not built";
   const std::string sequenceFile =
       "--reference, --reference-gaps, --ambiguous and --input-format apply to alignments; "
@@ -157,7 +157,7 @@ std::string ImportWith(const std::vector<std::string>& options) {
 
 // An option's value in any letter case means what it means in lower case,
 // and the old spelling of the input format means the new one.
-TEST(VekApp, OptionValuesInAnyCaseMeanTheSame) {
+TEST(VekAppTest, OptionValuesInAnyCaseMeanTheSame) {
   struct Case {
     std::vector<std::string> lower;
     std::vector<std::string> other;
@@ -183,7 +183,7 @@ TEST(VekApp, OptionValuesInAnyCaseMeanTheSame) {
   EXPECT_NE(ImportWith({"--sites", "VARIABLE"}), ImportWith({"--reference-gaps", "keep"}));
 }
 
-TEST(VekApp, NetworkOptionValuesInAnyCaseMeanTheSame) {
+TEST(VekAppTest, NetworkOptionValuesInAnyCaseMeanTheSame) {
   if (!NetworkBuilt()) GTEST_SKIP() << "vek network is not built";
   test::ScratchDir dir;
   dir.Write("in.fasta", kAlignment);
@@ -214,7 +214,7 @@ TEST(VekApp, NetworkOptionValuesInAnyCaseMeanTheSame) {
 
 // Faults found after parsing reach the one catch ladder: the message names
 // the subcommand and the file, the status tells whose fault it is.
-TEST(VekApp, FaultsAfterParsingAreToldWithTheirStatus) {
+TEST(VekAppTest, FaultsAfterParsingAreToldWithTheirStatus) {
   test::ScratchDir dir;
   dir.Write("in.fasta", kAlignment);
   dir.Write("same.chr", "ACGT\r\nACGT\r\n");
@@ -249,7 +249,7 @@ TEST(VekApp, FaultsAfterParsingAreToldWithTheirStatus) {
 
 // Out of memory is told as such, with its own exit status: the network of
 // many long sequences under a small address-space limit, in a child.
-TEST(VekApp, OutOfMemoryExitsWithThree) {
+TEST(VekAppTest, OutOfMemoryExitsWithThree) {
 #if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else

@@ -12,10 +12,10 @@
 
 #include "alignment/alignment.h"
 #include "alignment/format.h"
-#include "alignment/guard.h"
 #include "alignment/import_policy.h"
 #include "alignment/read_alignment.h"
 #include "alignment/residue.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ bool Plausible(const Alignment& alignment) {
   if (alignment.sequences.empty()) return false;
   const std::size_t length = alignment.sequences.front().residues.size();
   for (const Sequence& sequence : alignment.sequences) {
-    if (sequence.name.empty() || !IsValidUtf8(sequence.name)) return false;
+    if (sequence.name.empty() || !vek::IsUtf8(sequence.name)) return false;
     if (sequence.residues.size() != length) return false;
     for (char residue : sequence.residues) {
       if (!IsResidue(residue)) return false;

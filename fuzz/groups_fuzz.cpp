@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "alignment/guard.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "groups/nexus_traits.h"
 #include "groups/sample_groups.h"
 #include "groups/traits_table.h"
@@ -38,9 +38,9 @@ void CheckTable(const TraitTable& table, bool fromTable) {
   std::set<std::string> names;
   for (const TraitEntry& entry : table.entries) {
     if (!names.insert(entry.name).second) std::abort();
-    if (fromTable && (entry.name.empty() || !vek::alignment::IsValidUtf8(entry.name) ||
-                      HasForbiddenControl(entry.name) || entry.counts.size() != 1 ||
-                      entry.counts[0].count != 1)) {
+    if (fromTable &&
+        (entry.name.empty() || !vek::IsUtf8(entry.name) || HasForbiddenControl(entry.name) ||
+         entry.counts.size() != 1 || entry.counts[0].count != 1)) {
       std::abort();
     }
     std::size_t previous = 0;
@@ -55,7 +55,7 @@ void CheckTable(const TraitTable& table, bool fromTable) {
   }
   if (fromTable) {
     for (const std::string& group : table.groups) {
-      if (group.empty() || !vek::alignment::IsValidUtf8(group) || HasForbiddenControl(group)) {
+      if (group.empty() || !vek::IsUtf8(group) || HasForbiddenControl(group)) {
         std::abort();
       }
     }
@@ -114,7 +114,7 @@ void ReadColours(std::string_view text) {
   for (const auto& [group, colour] : choice.named) {
     checkColour(colour);
     if (!groups.insert(group).second) std::abort();
-    if (!vek::alignment::IsValidUtf8(group) || HasForbiddenControl(group)) std::abort();
+    if (!vek::IsUtf8(group) || HasForbiddenControl(group)) std::abort();
   }
   try {
     if (vek::network::AssignColours({"a", "b", kUnassigned}, choice).size() != 3) std::abort();

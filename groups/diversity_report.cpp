@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/text.h"
-#include "network_reports/json_report.h"
 
 namespace vek::groups {
 
@@ -120,7 +119,7 @@ void WriteDiversityJson(const Diversity& diversity, std::ostream& out) {
   out << "  },\n  \"groups\": [";
   for (std::size_t g = 0; g < diversity.groups.size(); ++g) {
     out << (g == 0 ? "\n" : ",\n")
-        << "    {\n      \"group\": " << network::JsonString(diversity.groups[g].group) << ",\n";
+        << "    {\n      \"group\": " << JsonString(diversity.groups[g].group) << ",\n";
     WriteFiguresJson(diversity.groups[g].figures, "      ", out);
     out << "    }";
   }

@@ -29,7 +29,7 @@ network::SequenceSet Set(std::vector<std::string> rows) {
   return set;
 }
 
-TEST(Diversity, HandWorkedExample) {
+TEST(DiversityTest, HandWorkedExample) {
   // Four sequences of five sites; haplotypes {1,2}, {3}, {4}: p = 1/2, 1/4,
   // 1/4, sum p^2 = 3/8, sum p^3 = 5/32. Distances 0,1,2 / 1,2 / 1: 7 over 6
   // pairs. Segregating: sites 3 and 5.
@@ -64,7 +64,7 @@ TEST(Diversity, HandWorkedExample) {
   EXPECT_NEAR(*f.tajimaD, 0.59158013989956, 1e-12);
 }
 
-TEST(Diversity, FiguresWithoutAValue) {
+TEST(DiversityTest, FiguresWithoutAValue) {
   const network::SequenceSet three = Set({"AC", "AG", "TC"});
   const DiversityFigures f =
       ComputeDiversity(three, MissingRule::kReference, Ungrouped(three.names)).all;
@@ -94,45 +94,50 @@ struct Direct {
   bool hasD = false;
 };
 
-/// `setSamples`: every sample of the set, whose counts decide where a row
-/// that fits several haplotypes goes under the pairwise rule.
-Direct DirectFigures(const std::vector<std::string>& rows, const std::vector<std::size_t>& samples,
-                     MissingRule rule, const std::vector<std::size_t>& setSamples) {
-  Direct out;
-  const std::size_t n = samples.size();
-  out.n = static_cast<double>(n);
-  const std::size_t columns = rows[0].size();
-  const auto upper = [](char c) {
+/// The rows as the definitions see them: what a row shows at a column, '\0'
+/// for not compared.
+struct ShownRows {
+  const std::vector<std::string>& rows;
+  MissingRule rule;
+  std::size_t columns;
+
+  static char Upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  };
-  const auto base = [&](char c) {
-    c = upper(c);
-    return c == 'U' ? 'T' : (c == 'A' || c == 'C' || c == 'G' || c == 'T' ? c : '\0');
-  };
-  // What a row shows at a column, '\0' for not compared.
-  const auto shown = [&](std::size_t r, std::size_t c) -> char {
-    if (rule == MissingRule::kPairwise) return base(rows[r][c]);
-    const char own = upper(rows[r][c]);
-    return r > 0 && (own == '-' || own == 'N') ? upper(rows[0][c]) : own;
-  };
-  for (std::size_t c = 0; c < columns; ++c) {
-    std::set<char> states;
-    for (const std::size_t s : samples) {
-      if (shown(s, c) != '\0') states.insert(shown(s, c));
-    }
-    if (states.size() > 1) ++out.segregating;
   }
-  // Haplotypes under the reference rule: components of distance 0 over
-  // every row of the set. Under the pairwise rule: the placement, written
-  // plainly, over the distinct rows as shown (a row without a base alone).
+  static char Base(char c) {
+    c = Upper(c);
+    return c == 'U' ? 'T' : (c == 'A' || c == 'C' || c == 'G' || c == 'T' ? c : '\0');
+  }
+  char operator()(std::size_t r, std::size_t c) const {
+    if (rule == MissingRule::kPairwise) return Base(rows[r][c]);
+    const char own = Upper(rows[r][c]);
+    return r > 0 && (own == '-' || own == 'N') ? Upper(rows[0][c]) : own;
+  }
+  /// Whether rows a and b show a base at one column at least.
+  bool Share(std::size_t a, std::size_t b) const {
+    if (a == b) return true;
+    for (std::size_t c = 0; c < columns; ++c) {
+      if ((*this)(a, c) != '\0' && (*this)(b, c) != '\0') return true;
+    }
+    return false;
+  }
+};
+
+/// The haplotype of every row. Under the reference rule: components of
+/// distance 0 over every row of the set. Under the pairwise rule: the
+/// placement, written plainly, over the distinct rows as shown (a row
+/// without a base alone), by the counts of `setSamples`.
+std::vector<std::size_t> DirectHaplotypes(const ShownRows& shown,
+                                          const std::vector<std::size_t>& setSamples) {
+  const std::vector<std::string>& rows = shown.rows;
   std::vector<std::size_t> component(rows.size());
-  if (rule == MissingRule::kPairwise) {
+  if (shown.rule == MissingRule::kPairwise) {
     std::map<std::string, std::size_t> distinctOf;
     std::vector<std::string> distinct;
     std::vector<std::size_t> rowDistinct(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
       std::string row;
-      for (std::size_t c = 0; c < columns; ++c) row += shown(r, c);
+      for (std::size_t c = 0; c < shown.columns; ++c) row += shown(r, c);
       const bool none = row.find_first_not_of('\0') == std::string::npos;
       const auto [entry, added] =
           none ? std::pair{distinctOf.end(), true} : distinctOf.try_emplace(row, distinct.size());
@@ -148,18 +153,11 @@ Direct DirectFigures(const std::vector<std::string>& rows, const std::vector<std
   } else {
     std::iota(component.begin(), component.end(), std::size_t{0});
   }
-  const auto share = [&](std::size_t a, std::size_t b) {
-    if (a == b) return true;
-    for (std::size_t c = 0; c < columns; ++c) {
-      if (shown(a, c) != '\0' && shown(b, c) != '\0') return true;
-    }
-    return false;
-  };
-  for (bool changed = rule != MissingRule::kPairwise; changed;) {
+  for (bool changed = shown.rule != MissingRule::kPairwise; changed;) {
     changed = false;
     for (std::size_t a = 0; a < rows.size(); ++a) {
       for (std::size_t b = 0; b < rows.size(); ++b) {
-        if (network::DirectDistance(rows, a, b, rule) == 0 && share(a, b) &&
+        if (network::DirectDistance(rows, a, b, shown.rule) == 0 && shown.Share(a, b) &&
             component[b] > component[a]) {
           component[b] = component[a];
           changed = true;
@@ -167,27 +165,22 @@ Direct DirectFigures(const std::vector<std::string>& rows, const std::vector<std
       }
     }
   }
-  std::map<std::size_t, double> count;
-  for (const std::size_t s : samples) count[component[s]] += 1;
-  out.haplotypes = static_cast<double>(count.size());
-  if (n < 2) return out;
-  double p2 = 0, p3 = 0;
-  for (const auto& [key, c] : count) {
-    p2 += std::pow(c / out.n, 2);
-    p3 += std::pow(c / out.n, 3);
-  }
-  out.h = out.n / (out.n - 1) * (1 - p2);
-  out.vh = 2 / (out.n * (out.n - 1)) * (2 * (out.n - 2) * (p3 - p2 * p2) + p2 - p2 * p2);
-  // Only the pairs with a site where both show a base have a distance.
+  return component;
+}
+
+/// k, pi and the mean sites compared over the pairs of `samples`: only the
+/// pairs with a site where both show a base have a distance.
+void AddPairFigures(const ShownRows& shown, const std::vector<std::size_t>& samples, Direct& out) {
+  const std::size_t n = samples.size();
   double sumD = 0, sumL = 0, pairs = 0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
       double sites = 0;
-      for (std::size_t c = 0; c < columns; ++c) {
+      for (std::size_t c = 0; c < shown.columns; ++c) {
         if (shown(samples[i], c) != '\0' && shown(samples[j], c) != '\0') sites += 1;
       }
       if (sites == 0) continue;
-      sumD += network::DirectDistance(rows, samples[i], samples[j], rule);
+      sumD += network::DirectDistance(shown.rows, samples[i], samples[j], shown.rule);
       sumL += sites;
       pairs += 1;
     }
@@ -195,6 +188,11 @@ Direct DirectFigures(const std::vector<std::string>& rows, const std::vector<std
   out.k = sumD / pairs;
   out.pi = sumD / sumL;
   out.lbar = sumL / pairs;
+}
+
+/// Tajima's D from n, k and S, where n >= 4 and S > 0.
+void AddTajimasD(Direct& out) {
+  const auto n = static_cast<std::size_t>(out.n);
   double a1 = 0, a2 = 0;
   for (std::size_t i = 1; i < n; ++i) {
     a1 += 1.0 / static_cast<double>(i);
@@ -212,6 +210,37 @@ Direct DirectFigures(const std::vector<std::string>& rows, const std::vector<std
     out.hasD = true;
     out.d = (out.k - s / a1) / std::sqrt(e1 * s + e2 * s * (s - 1));
   }
+}
+
+/// `setSamples`: every sample of the set, whose counts decide where a row
+/// that fits several haplotypes goes under the pairwise rule.
+Direct DirectFigures(const std::vector<std::string>& rows, const std::vector<std::size_t>& samples,
+                     MissingRule rule, const std::vector<std::size_t>& setSamples) {
+  Direct out;
+  const std::size_t n = samples.size();
+  out.n = static_cast<double>(n);
+  const ShownRows shown{rows, rule, rows[0].size()};
+  for (std::size_t c = 0; c < shown.columns; ++c) {
+    std::set<char> states;
+    for (const std::size_t s : samples) {
+      if (shown(s, c) != '\0') states.insert(shown(s, c));
+    }
+    if (states.size() > 1) ++out.segregating;
+  }
+  const std::vector<std::size_t> component = DirectHaplotypes(shown, setSamples);
+  std::map<std::size_t, double> count;
+  for (const std::size_t s : samples) count[component[s]] += 1;
+  out.haplotypes = static_cast<double>(count.size());
+  if (n < 2) return out;
+  double p2 = 0, p3 = 0;
+  for (const auto& [key, c] : count) {
+    p2 += std::pow(c / out.n, 2);
+    p3 += std::pow(c / out.n, 3);
+  }
+  out.h = out.n / (out.n - 1) * (1 - p2);
+  out.vh = 2 / (out.n * (out.n - 1)) * (2 * (out.n - 2) * (p3 - p2 * p2) + p2 - p2 * p2);
+  AddPairFigures(shown, samples, out);
+  AddTajimasD(out);
   return out;
 }
 
@@ -239,7 +268,7 @@ void ExpectFigures(const DiversityFigures& f, const Direct& direct) {
   }
 }
 
-TEST(Diversity, RandomSetsAgainstADirectComputation) {
+TEST(DiversityTest, RandomSetsAgainstADirectComputation) {
   std::mt19937 random(17);
   const std::string letters = "ACGTACGTACGTN-RU";
   for (const MissingRule rule : {MissingRule::kReference, MissingRule::kPairwise}) {
@@ -345,7 +374,7 @@ PairSums PairByPair(const std::vector<std::string>& compared,
 // Many samples, under both rules, against the pair-by-pair sums: random
 // sites with gaps and N, and (pairwise) fragments that share no site with
 // the others, where the pairs without a common site must be found.
-TEST(Diversity, PerSiteSumsAgreeWithPairByPairAtManySamples) {
+TEST(DiversityTest, PerSiteSumsAgreeWithPairByPairAtManySamples) {
   std::mt19937_64 random(23);
   const std::string letters = "AACCGGTTAACCGGTTN-R";
   for (const bool fragments : {false, true}) {
@@ -387,7 +416,7 @@ TEST(Diversity, PerSiteSumsAgreeWithPairByPairAtManySamples) {
   }
 }
 
-TEST(Diversity, PairwiseCountsSitesPerPair) {
+TEST(DiversityTest, PairwiseCountsSitesPerPair) {
   // Pairs (1,2): 3 sites, 1 difference; (1,3): 2 sites, 1; (2,3): 1 site,
   // 0. k = 2/3, Lbar = 6/3, pi = 2/6; site 3 segregates (G, T; N passed
   // over), site 4 does not (only A and N).
@@ -406,7 +435,7 @@ TEST(Diversity, PairwiseCountsSitesPerPair) {
   EXPECT_DOUBLE_EQ(*r.nucleotideDiversity, 2.0 / 3.0 / 4.0);
 }
 
-TEST(Diversity, PairsWithoutASharedSiteHaveNoDistance) {
+TEST(DiversityTest, PairsWithoutASharedSiteHaveNoDistance) {
   // Rows 2 and 3 share no site with a base: of the three pairs only (1,2)
   // with 2 sites and 1 difference and (1,3) with 2 sites and 0 count.
   const network::SequenceSet set = Set({"ACGT", "AG--", "NNGT"});
@@ -426,7 +455,7 @@ TEST(Diversity, PairsWithoutASharedSiteHaveNoDistance) {
   EXPECT_FALSE(g.tajimaD.has_value());
 }
 
-TEST(DiversityReport, TextAndJson) {
+TEST(DiversityReportTest, TextAndJson) {
   const network::SequenceSet set = Set({"AAAAA", "AAAAA", "AAAAT", "AATAT"});
   Grouping grouping;
   // A name's control bytes and line ends are escaped, never written raw.

@@ -29,7 +29,7 @@ HaplotypeTable TwoHaplotypes(std::vector<std::string> groups) {
   return table;
 }
 
-TEST(HaplotypeNexus, TraitsReadBackAsWritten) {
+TEST(HaplotypeNexusTest, TraitsReadBackAsWritten) {
   const network::SequenceSet sequences{{"ACGTA", "ACGTA", "ACCTAGG"}, {{"a"}, {"b"}, {"c"}}};
   std::ostringstream out;
   WriteHaplotypeNexus(sequences, TwoHaplotypes({"Lake 'Tahoe'", "River_2"}), out);
@@ -46,7 +46,7 @@ TEST(HaplotypeNexus, TraitsReadBackAsWritten) {
   EXPECT_EQ(Dense(traits->entries[1].counts, 2), (Counts{0, 1}));
 }
 
-TEST(HaplotypeNexus, WithoutGroupsTheFrequencyIsTheOneTrait) {
+TEST(HaplotypeNexusTest, WithoutGroupsTheFrequencyIsTheOneTrait) {
   const network::SequenceSet sequences{{"ACGTA", "ACGTA", "ACCTA"}, {{"a"}, {"b"}, {"c"}}};
   std::ostringstream out;
   WriteHaplotypeNexus(sequences, TwoHaplotypes({}), out);

@@ -29,7 +29,7 @@ std::vector<Rows> RowsOf(const HaplotypeTable& table) {
   return rows;
 }
 
-TEST(Haplotypes, ComparedRowsFollowTheRule) {
+TEST(HaplotypesTest, ComparedRowsFollowTheRule) {
   const network::SequenceSet set = Set({"ACGTA", "a-NuR", "NNGTT"});
   EXPECT_EQ(ComparedRow(set, 1, MissingRule::kReference), "ACGUR");
   EXPECT_EQ(ComparedRow(set, 2, MissingRule::kReference), "ACGTT");
@@ -39,7 +39,7 @@ TEST(Haplotypes, ComparedRowsFollowTheRule) {
   EXPECT_EQ(ComparedRow(Set({"NN", "AC"}), 0, MissingRule::kReference), "NN");
 }
 
-TEST(Haplotypes, IdentityUnderEachRule) {
+TEST(HaplotypesTest, IdentityUnderEachRule) {
   struct Case {
     const char* title;
     std::vector<std::string> rows;
@@ -121,7 +121,7 @@ TEST(Haplotypes, IdentityUnderEachRule) {
   }
 }
 
-TEST(Haplotypes, ARowThatFitsSeveralJoinsTheLargestThenTheFirstWithANote) {
+TEST(HaplotypesTest, ARowThatFitsSeveralJoinsTheLargestThenTheFirstWithANote) {
   struct Case {
     const char* title;
     std::vector<std::string> rows;
@@ -175,7 +175,7 @@ TEST(Haplotypes, ARowThatFitsSeveralJoinsTheLargestThenTheFirstWithANote) {
   EXPECT_EQ(merged.names, (std::vector<std::vector<std::string>>{{"n", "t"}, {"a"}}));
 }
 
-TEST(Haplotypes, MembersFrequenciesAndCountsPerGroup) {
+TEST(HaplotypesTest, MembersFrequenciesAndCountsPerGroup) {
   // Row 1 was merged from a and b; rows 1 and 3 are one haplotype.
   const network::SequenceSet set =
       Set({"ACGT", "ACGA", "AC-T"}, {{"a", "b"}, {"c"}, {"d", "e", "f"}});
@@ -204,7 +204,7 @@ TEST(Haplotypes, MembersFrequenciesAndCountsPerGroup) {
             ">H1 count=5 representative=a\nACGT\n>H2 count=1 representative=c\nACGA\n");
 }
 
-TEST(Haplotypes, GroupCountsOfATraitsBlockAddUp) {
+TEST(HaplotypesTest, GroupCountsOfATraitsBlockAddUp) {
   // A taxon standing for several samples: its counts make the frequency.
   const network::SequenceSet set = Set({"AC", "AG", "AC"}, {{"x"}, {"y"}, {"z"}});
   TraitTable traits;
@@ -219,7 +219,7 @@ TEST(Haplotypes, GroupCountsOfATraitsBlockAddUp) {
   EXPECT_EQ(table.haplotypes[1].frequency, 2U);
 }
 
-TEST(Haplotypes, NamesAreEscapedInTheTableAndCleanInFasta) {
+TEST(HaplotypesTest, NamesAreEscapedInTheTableAndCleanInFasta) {
   const network::SequenceSet set = Set({"AC", "AG"}, {{"a\tb"}, {"c\\d\ne"}});
   const HaplotypeTable table = FindHaplotypes(set, MissingRule::kReference, Ungrouped(set.names));
   std::ostringstream tsv;

@@ -10,7 +10,7 @@ namespace {
 
 using Counts = std::vector<std::uint64_t>;
 
-TEST(NexusTraits, ReadsLabelsAndCountsPerTaxon) {
+TEST(NexusTraitsTest, ReadsLabelsAndCountsPerTaxon) {
   const std::string block =
       "BEGIN TRAITS;\n"
       "  Dimensions NTraits=3;\n"
@@ -35,7 +35,7 @@ TEST(NexusTraits, ReadsLabelsAndCountsPerTaxon) {
   EXPECT_EQ(table.entries[2].line, 17);
 }
 
-TEST(NexusTraits, BlanksSeparateValuesAndLabelsMayBeMissing) {
+TEST(NexusTraitsTest, BlanksSeparateValuesAndLabelsMayBeMissing) {
   const TraitTable table =
       ReadTraitsBlock("dimensions ntraits=2; matrix a 1 0\nb 0 1; end;", "in.nex");
   EXPECT_EQ(table.groups, (std::vector<std::string>{"1", "2"}));
@@ -44,7 +44,7 @@ TEST(NexusTraits, BlanksSeparateValuesAndLabelsMayBeMissing) {
   EXPECT_EQ(table.entries[1].line, 2);
 }
 
-TEST(NexusTraits, LabelsAndCountMayFollowTheMatrix) {
+TEST(NexusTraitsTest, LabelsAndCountMayFollowTheMatrix) {
   // As read with the labels first: the matrix waits for the whole block.
   const std::string labelsFirst = "TraitLabels X Y Z;\nMatrix\na 1,0,2\nb 0,3,0\n;\nEND;";
   for (const char* text : {"Matrix\na 1,0,2\nb 0,3,0\n;\nTraitLabels X Y Z;\nEND;",
@@ -62,7 +62,7 @@ TEST(NexusTraits, LabelsAndCountMayFollowTheMatrix) {
             (std::vector<std::string>{"X", "Y", "Z"}));
 }
 
-TEST(NexusTraits, FoundInAWholeFileAtItsLines) {
+TEST(NexusTraitsTest, FoundInAWholeFileAtItsLines) {
   const std::string file =
       "#NEXUS\n"
       "[ begin traits; in a comment ]\n"
@@ -91,7 +91,7 @@ TEST(NexusTraits, FoundInAWholeFileAtItsLines) {
   EXPECT_FALSE(FindTraitsBlock("#NEXUS\nBEGIN DATA; MATRIX a AC; END;\n", "in.nex").has_value());
 }
 
-TEST(NexusTraits, FaultsNameTheLineAndTheTaxon) {
+TEST(NexusTraitsTest, FaultsNameTheLineAndTheTaxon) {
   const std::vector<std::tuple<const char*, std::string, std::string>> cases = {
       {"no matrix", "TraitLabels X Y;\nEND;", "in.nex:1: the TRAITS block has no MATRIX"},
       {"no labels", "Matrix a 1;", "in.nex:1: the MATRIX needs TRAITLABELS or NTRAITS"},
@@ -130,7 +130,7 @@ TEST(NexusTraits, FaultsNameTheLineAndTheTaxon) {
   }
 }
 
-TEST(NexusTraits, CountsAddUpPerMemberAndZeroCountsAreUnassigned) {
+TEST(NexusTraitsTest, CountsAddUpPerMemberAndZeroCountsAreUnassigned) {
   const TraitTable table = ReadTraitsBlock("TraitLabels X Y;\nMatrix\na 3,1\nb 0,0\n;", "in.nex");
   const Grouping grouping = AssignGroups(table, {{"a"}, {"b"}});
   EXPECT_EQ(grouping.groups, (std::vector<std::string>{"X", "Y", "unassigned"}));

@@ -18,7 +18,7 @@ using Rows = std::vector<std::size_t>;
 using test::PlainPairwisePlacement;
 constexpr char kMissing = '.';
 
-TEST(PairwisePlacement, AFitDiffersNowhereBothHoldABaseAndSharesOne) {
+TEST(PairwisePlacementTest, AFitDiffersNowhereBothHoldABaseAndSharesOne) {
   struct Case {
     const char* profile;
     const char* row;
@@ -32,7 +32,7 @@ TEST(PairwisePlacement, AFitDiffersNowhereBothHoldABaseAndSharesOne) {
   }
 }
 
-TEST(PairwisePlacement, TheRulesOnSmallCases) {
+TEST(PairwisePlacementTest, TheRulesOnSmallCases) {
   struct Case {
     const char* title;
     std::vector<std::string> rows;
@@ -68,7 +68,7 @@ TEST(PairwisePlacement, TheRulesOnSmallCases) {
   }
 }
 
-TEST(PairwisePlacement, IndexAgreesWithAPlainScanAndKeepsMembersAlike) {
+TEST(PairwisePlacementTest, IndexAgreesWithAPlainScanAndKeepsMembersAlike) {
   std::mt19937_64 random(20261225);
   static const char kBases[] = "ACGT";
   for (const std::size_t length : {5UL, 40UL, 300UL}) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "alignment/guard.h"
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace vek::groups {
 
@@ -31,7 +31,7 @@ void CheckBytes(std::string_view text, const std::string& file) {
                         "the control byte " + HexByte(byte) +
                             " belongs in no traits table (only tab, CR and LF are read)");
     }
-    const std::size_t length = alignment::Utf8Length(text, at);
+    const std::size_t length = Utf8Length(text.substr(at));
     if (length == 0) {
       throw TraitsError(
           file, line, "",

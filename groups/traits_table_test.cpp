@@ -40,7 +40,7 @@ struct ReadCase {
   std::vector<long> lines;
 };
 
-TEST(TraitsTable, ReadsEveryLayout) {
+TEST(TraitsTableTest, ReadsEveryLayout) {
   const std::vector<ReadCase> cases = {
       {"tsv, LF",
        "name\tsite\na\tLake\nb\tRiver\nc\tLake\n",
@@ -93,7 +93,7 @@ TEST(TraitsTable, ReadsEveryLayout) {
   }
 }
 
-TEST(TraitsTable, NotesTheColumnChosenAndEmptyFields) {
+TEST(TraitsTableTest, NotesTheColumnChosenAndEmptyFields) {
   const TraitTable many = ReadTraitsTable("name\tsite\tyear\na\tLake\t2001\n", "t.tsv", "");
   ASSERT_EQ(many.notes.size(), 1U);
   EXPECT_EQ(many.notes[0],
@@ -104,7 +104,7 @@ TEST(TraitsTable, NotesTheColumnChosenAndEmptyFields) {
   EXPECT_EQ(empty.notes[0], "t.csv: 1 sample has an empty field in column `site`: `a`");
 }
 
-TEST(TraitsTable, FaultsNameTheFileLineAndName) {
+TEST(TraitsTableTest, FaultsNameTheFileLineAndName) {
   const std::vector<std::tuple<const char*, std::string, std::string, std::string>> cases = {
       {"no separator", "name\na\n", "",
        "t.tsv:1: the header needs a name column and a group column, "
@@ -144,7 +144,7 @@ TEST(TraitsTable, FaultsNameTheFileLineAndName) {
   }
 }
 
-TEST(AssignGroups, MembersGetTheirGroupsAndTheRestAreUnassigned) {
+TEST(AssignGroupsTest, MembersGetTheirGroupsAndTheRestAreUnassigned) {
   const TraitTable table = ReadTraitsTable("name\tsite\na\tLake\nc\tRiver\nd\tLake\n", "t.tsv", "");
   // Row 1 stands for a and b (merged), row 2 for c, row 3 for d and e.
   const std::vector<std::vector<std::string>> names = {{"a", "b"}, {"c"}, {"d", "e"}};
@@ -159,7 +159,7 @@ TEST(AssignGroups, MembersGetTheirGroupsAndTheRestAreUnassigned) {
   for (std::size_t m = 0; m < expected.size(); ++m) EXPECT_EQ(Samples(grouping, m), 1U);
 }
 
-TEST(AssignGroups, EveryMemberListedGivesNoUnassignedGroup) {
+TEST(AssignGroupsTest, EveryMemberListedGivesNoUnassignedGroup) {
   const TraitTable table = ReadTraitsTable("name,site\na,X\nb,Y\n", "t.csv", "");
   const Grouping grouping = AssignGroups(table, {{"b"}, {"a"}});
   EXPECT_EQ(grouping.groups, (std::vector<std::string>{"X", "Y"}));
@@ -169,7 +169,7 @@ TEST(AssignGroups, EveryMemberListedGivesNoUnassignedGroup) {
 
 // A table's name that no sequence has is counted in a note, not an error;
 // the group that only such names were in is left out, the others renumbered.
-TEST(AssignGroups, AnUnknownNameIsANoteAndItsGroupGoes) {
+TEST(AssignGroupsTest, AnUnknownNameIsANoteAndItsGroupGoes) {
   const TraitTable table = ReadTraitsTable("name\tsite\nzz\tRiver\na\tLake\nb\tSea\n", "t.tsv", "");
   const Grouping grouping = AssignGroups(table, {{"a"}, {"b"}});
   EXPECT_EQ(grouping.groups, (std::vector<std::string>{"Lake", "Sea"}));
@@ -180,7 +180,7 @@ TEST(AssignGroups, AnUnknownNameIsANoteAndItsGroupGoes) {
 
 // The groups named come first in the order given, the rest after them;
 // every member's counts follow their groups, still ascending.
-TEST(InGroupOrder, NamedGroupsFirstTheRestInTheirOrder) {
+TEST(InGroupOrderTest, NamedGroupsFirstTheRestInTheirOrder) {
   Grouping grouping;
   grouping.groups = {"Lake", "River", "Sea", "unassigned"};
   grouping.memberCounts = {{{0, 1}}, {{1, 2}, {2, 1}}, {{3, 1}}};
@@ -194,7 +194,7 @@ TEST(InGroupOrder, NamedGroupsFirstTheRestInTheirOrder) {
   }
 }
 
-TEST(AssignGroups, NamesFoundWithUnderscoresAsBlanksOrByTheirFirstWord) {
+TEST(AssignGroupsTest, NamesFoundWithUnderscoresAsBlanksOrByTheirFirstWord) {
   const TraitTable table =
       ReadTraitsTable("name,site\nHomo_sapiens,X\nPan troglodytes,Y\ns1,Z\n", "t.csv", "");
   const Grouping grouping =
@@ -208,7 +208,7 @@ TEST(AssignGroups, NamesFoundWithUnderscoresAsBlanksOrByTheirFirstWord) {
   EXPECT_EQ(DenseCounts(exact)[0], (std::vector<std::uint64_t>{0, 0, 0, 1}));
 }
 
-TEST(AssignGroups, NamesThatFitTwiceOrFindOneSequenceTwice) {
+TEST(AssignGroupsTest, NamesThatFitTwiceOrFindOneSequenceTwice) {
   const std::vector<
       std::tuple<const char*, std::string, std::vector<std::vector<std::string>>, std::string>>
       cases = {
@@ -232,7 +232,7 @@ TEST(AssignGroups, NamesThatFitTwiceOrFindOneSequenceTwice) {
   }
 }
 
-TEST(AssignGroups, UngroupedMembersAreOneSampleEach) {
+TEST(AssignGroupsTest, UngroupedMembersAreOneSampleEach) {
   const Grouping grouping = Ungrouped({{"a", "b"}, {"c"}});
   EXPECT_TRUE(grouping.groups.empty());
   ASSERT_EQ(grouping.memberCounts.size(), 3U);

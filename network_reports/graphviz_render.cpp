@@ -196,13 +196,11 @@ void LaidOutGraph::LabelEdges(const std::vector<std::string>& texts,
   if (texts.size() != state_->edges.size() || centres.size() != state_->edges.size()) {
     throw std::logic_error("LabelEdges: one label per edge");
   }
-  FixPositions(&texts, &centres);
+  FixPositions(texts, centres);
 }
 
-void LaidOutGraph::KeepPositions() { FixPositions(nullptr, nullptr); }
-
-void LaidOutGraph::FixPositions(const std::vector<std::string>* texts,
-                                const std::vector<Point>* centres) {
+void LaidOutGraph::FixPositions(const std::vector<std::string>& texts,
+                                const std::vector<Point>& centres) {
   Agraph_t* graph = state_->graph;
   // Every position as laid out, in points, for the engine that keeps them.
   std::string text;
@@ -238,18 +236,10 @@ void LaidOutGraph::FixPositions(const std::vector<std::string>* texts,
       }
     }
     Set(graph, state_->edges[i], AGEDGE, "pos", text);
-    Point centre;
-    if (texts != nullptr && centres != nullptr) {
-      if ((*texts)[i].empty()) continue;  // no label: nothing to place
-      Set(graph, state_->edges[i], AGEDGE, "label", (*texts)[i]);
-      centre = (*centres)[i];
-    } else if (const textlabel_t* label = ED_label(state_->edges[i]); label != nullptr) {
-      centre = {label->pos.x, label->pos.y};  // each label where the layout put it
-    } else {
-      continue;
-    }
+    if (texts[i].empty()) continue;  // no label: nothing to place
+    Set(graph, state_->edges[i], AGEDGE, "label", texts[i]);
     text.clear();
-    AppendPoint(text, centre.x, centre.y);
+    AppendPoint(text, centres[i].x, centres[i].y);
     Set(graph, state_->edges[i], AGEDGE, "lp", text);
   }
   // The engine that keeps every position given; the graph's own layout

@@ -65,11 +65,6 @@ class LaidOutGraph {
   /// position where the layout put it. Throws GraphvizError.
   void LabelEdges(const std::vector<std::string>& texts, const std::vector<Point>& centres);
 
-  /// Fixes every position where the layout put it, the edges' labels
-  /// where it placed them, with the nodes added and the edges marked.
-  /// Throws GraphvizError.
-  void KeepPositions();
-
   /// The edges' labels as the library measured and placed them (empty
   /// boxes before LabelEdges).
   [[nodiscard]] std::vector<Box> EdgeLabels() const;
@@ -79,8 +74,9 @@ class LaidOutGraph {
   [[nodiscard]] std::string Render(std::string_view format) const;
 
  private:
-  /// What LabelEdges and KeepPositions share: labels given, or kept.
-  void FixPositions(const std::vector<std::string>* texts, const std::vector<Point>* centres);
+  /// LabelEdges once the sizes are checked: every position fixed, with the
+  /// nodes added and the edges marked.
+  void FixPositions(const std::vector<std::string>& texts, const std::vector<Point>& centres);
 
   struct State;
   std::unique_ptr<State> state_;

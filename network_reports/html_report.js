@@ -438,6 +438,7 @@
   // The SVG of what the view shows, from the nodes' and links' positions.
   function xmlText(text) {
     return String(text)
+      // eslint-disable-next-line no-control-regex -- the characters XML 1.0 cannot hold
       .replace(/[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]/g, '\uFFFD')
       .replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(^|[^\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '$1\uFFFD')
       .replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
@@ -491,7 +492,6 @@
     var pad = 20;
     var legendX = box.x1 + box.w + pad * 2;
     var legendWidth = Math.max(widest + 60, 230);
-    var rows = [];  // the legend's lines, top down
     var x1 = box.x1 - pad;
     var y1 = box.y1 - pad;
     var body = [];
@@ -597,9 +597,9 @@
     });
     legend.push('<line x1="' + number(legendX) + '" y1="' + number(y) + '" x2="' + number(legendX + 24) +
       '" y2="' + number(y) + '" stroke="#222222" stroke-width="1.5"/>');
-    [6, 12, 18].forEach(function (at) {
-      legend.push('<line class="tick" x1="' + number(legendX + at) + '" y1="' + number(y - 4) + '" x2="' +
-        number(legendX + at) + '" y2="' + number(y + 4) + '" stroke="#222222" stroke-width="1.2"/>');
+    [6, 12, 18].forEach(function (tick) {
+      legend.push('<line class="tick" x1="' + number(legendX + tick) + '" y1="' + number(y - 4) + '" x2="' +
+        number(legendX + tick) + '" y2="' + number(y + 4) + '" stroke="#222222" stroke-width="1.2"/>');
     });
     line('3 mutations: a tick each (up to ' + TICK_LIMIT + '), else the number', legendX + 30);
     var width = legendX + legendWidth - x1;
@@ -664,23 +664,26 @@
       var wedge = Object.create(null);
       place[root.id()] = { x: 0, y: 0 };
       wedge[root.id()] = [0, 2 * Math.PI];
-      order.forEach(function (node) {
-        var id = node.id();
-        var from = wedge[id][0];
-        var span = wedge[id][1] - wedge[id][0];
-        children[id].forEach(function (child) {
-          var share = span * leaves[child.id()] / leaves[id];
+      order.forEach(function (placed) {
+        var placedId = placed.id();
+        var from = wedge[placedId][0];
+        var span = wedge[placedId][1] - wedge[placedId][0];
+        children[placedId].forEach(function (child) {
+          var share = span * leaves[child.id()] / leaves[placedId];
           var angle = from + share / 2;
           var length = parent[child.id()].length;
-          var p = { x: place[id].x + length * Math.cos(angle), y: place[id].y + length * Math.sin(angle) };
+          var p = {
+            x: place[placedId].x + length * Math.cos(angle),
+            y: place[placedId].y + length * Math.sin(angle)
+          };
           place[child.id()] = p;
           extent = Math.max(extent, Math.abs(p.x), Math.abs(p.y));
           wedge[child.id()] = [from, from + share];
           from += share;
         });
       });
-      order.forEach(function (node) {
-        place[node.id()].x += offsetX + extent;
+      order.forEach(function (placed) {
+        place[placed.id()].x += offsetX + extent;
       });
       offsetX += 2 * extent + 100;
     });
@@ -811,6 +814,27 @@
       writeReport();
     }
     searchBox.addEventListener('input', function () { search(searchBox.value); });
+
+    var slider = document.getElementById('vek-support');
+    var sliderValue = document.getElementById('vek-support-value');
+    function hideBelow(threshold) {
+      cy.batch(function () {
+        cy.edges().forEach(function (edge) {
+          if (edge.data('support') < threshold) edge.addClass('below'); else edge.removeClass('below');
+        });
+      });
+      sliderValue.textContent = String(threshold);
+      report.support = threshold;
+      report.shownLinks = cy.edges().filter(function (e) { return !e.hasClass('below'); }).length;
+      writeReport();
+    }
+    slider.addEventListener('input', function () { hideBelow(parseFloat(slider.value)); });
+    if (data.method) {
+      // One network: no support to filter by.
+      slider.parentNode.hidden = true;
+      sliderValue.hidden = true;
+    }
+
     function applyFragment() {
       var fragment = window.location.hash.replace(/^#/, '');
       fragment.split('&').forEach(function (field) {
@@ -884,26 +908,6 @@
         meanMs: +((performance.now() - begin) / count).toFixed(2)
       };
       writeReport();
-    }
-
-    var slider = document.getElementById('vek-support');
-    var sliderValue = document.getElementById('vek-support-value');
-    function hideBelow(threshold) {
-      cy.batch(function () {
-        cy.edges().forEach(function (edge) {
-          if (edge.data('support') < threshold) edge.addClass('below'); else edge.removeClass('below');
-        });
-      });
-      sliderValue.textContent = String(threshold);
-      report.support = threshold;
-      report.shownLinks = cy.edges().filter(function (e) { return !e.hasClass('below'); }).length;
-      writeReport();
-    }
-    slider.addEventListener('input', function () { hideBelow(parseFloat(slider.value)); });
-    if (data.method) {
-      // One network: no support to filter by.
-      slider.parentNode.hidden = true;
-      sliderValue.hidden = true;
     }
 
     // The whole network in the view, clear of the legend on the right.

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/text.h"
 #include "network_reports/json_report.h"
 #include "network_reports/report_input.h"
 #include "network_reports/text_report.h"

@@ -1,9 +1,6 @@
 #include "network_reports/json_report.h"
 
-#include <array>
-#include <cstdio>
-
-#include "base/utf8.h"
+#include "base/text.h"
 #include "network/spanning/tree_listing.h"
 #include "sequences/reference_rule.h"
 
@@ -38,54 +35,6 @@ void WriteJsonMutations(const SequenceSet& sequences, const std::vector<Mutation
         << mutations[m].to << "\"";
   }
   out << "]";
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      // Valid UTF-8 as it is; any other byte as the replacement character.
-      const std::size_t length = Utf8Length(text.substr(i));
-      if (length == 0) {
-        out += "\\ufffd";
-        ++i;
-      } else {
-        out.append(text.substr(i, length));
-        i += length;
-      }
-      continue;
-    }
-    ++i;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20) {
-          std::array<char, 8> escape{};
-          static_cast<void>(
-              std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(byte)));
-          out += escape.data();
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
 }
 
 namespace {

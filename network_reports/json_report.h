@@ -9,8 +9,6 @@
 // is not is written as U+FFFD.
 
 #include <ostream>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "network/distances/link_mutations.h"
@@ -31,9 +29,5 @@ void WriteJsonGroupCounts(const PictureGroups& groups, const std::vector<GroupSh
 /// `["A12G", ...]`: each mutation with the input's position.
 void WriteJsonMutations(const SequenceSet& sequences, const std::vector<Mutation>& mutations,
                         std::ostream& out);
-
-/// `text` as a JSON string, quotes included; bytes that are not UTF-8 as
-/// U+FFFD.
-std::string JsonString(std::string_view text);
 
 }  // namespace vek::network

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/text.h"
 #include "network_reports/json_report.h"
 
 namespace vek::network {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "alignment/guard.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "network_reports/colour_names.h"
 
 namespace vek::network {
@@ -132,7 +132,7 @@ ColourChoice ParseColourFile(std::string_view text, const std::string& file) {
                           " belongs in no colour file (only tab, CR and LF are read)");
       }
     }
-    if (!alignment::IsValidUtf8(whole)) {
+    if (!IsUtf8(whole)) {
       throw ColourError(where + "the line is not UTF-8 text");
     }
     if (Trimmed(whole).empty()) continue;

@@ -250,6 +250,117 @@ std::vector<Point> Flatten(const std::vector<Point>& controls, int steps) {
   return line;
 }
 
+namespace {
+
+/// The box about the nodes, and the grids' cell: about a node or a label.
+struct NodeExtent {
+  double left = 0;
+  double right = 0;
+  double bottom = 0;
+  double top = 0;
+  double cell = 0;
+};
+
+NodeExtent ExtentOfNodes(const std::vector<Box>& boxes) {
+  const Box start = boxes.empty() ? Box{} : boxes.front();
+  NodeExtent extent{start.centre.x - start.width / 2, start.centre.x + start.width / 2,
+                    start.centre.y - start.height / 2, start.centre.y + start.height / 2, 0};
+  double sizes = 0;
+  for (const Box& node : boxes) {
+    extent.left = std::min(extent.left, node.centre.x - node.width / 2);
+    extent.right = std::max(extent.right, node.centre.x + node.width / 2);
+    extent.bottom = std::min(extent.bottom, node.centre.y - node.height / 2);
+    extent.top = std::max(extent.top, node.centre.y + node.height / 2);
+    sizes += node.width + node.height;
+  }
+  extent.cell = std::max(8.0, boxes.empty() ? 8.0 : sizes / static_cast<double>(boxes.size()));
+  return extent;
+}
+
+/// What a link's label keeps clear of: the nodes, the labels placed before
+/// it, the lines.
+struct LabelGrids {
+  const BoxGrid& nodes;
+  BoxGrid& labels;
+  const LineGrid& lines;
+};
+
+/// `label` beside `line`, near the middle first, then towards the ends,
+/// then further off the line: clear of everything, else clear of the nodes
+/// and the labels (over some other line). False when no such place is;
+/// `clearOfNodes` is the first place tried clear of the nodes.
+bool PlaceBesideLine(const std::vector<Point>& line, const LabelGrids& grids, Box& label,
+                     std::optional<Point>& clearOfNodes) {
+  static constexpr std::array kShares = {0.5, 0.42, 0.58, 0.34, 0.66, 0.26, 0.74, 0.18, 0.82};
+  const auto candidate = [&](double share, double side, int tier) {
+    const OnLine on = AtShare(line, share);
+    const Point normal{-on.direction.y, on.direction.x};
+    const double reach = label.width / 2 * std::abs(normal.x) +
+                         label.height / 2 * std::abs(normal.y) + kGap + tier * label.height;
+    return Point{on.at.x + side * reach * normal.x, on.at.y + side * reach * normal.y};
+  };
+  for (const bool clearOfLines : {true, false}) {
+    for (int tier = 0; tier < 3; ++tier) {
+      for (const double share : kShares) {
+        for (const double side : {1.0, -1.0}) {
+          label.centre = candidate(share, side, tier);
+          if (grids.nodes.Hits(label)) continue;
+          if (!clearOfNodes) clearOfNodes = label.centre;
+          if (grids.labels.Hits(label) || (clearOfLines && grids.lines.Hits(label))) continue;
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+/// `label` on rings `from` to `to` about `middle`, `step` wider each: the
+/// first place clear of the nodes, and of the labels when `apart`.
+bool PlaceOnRings(Point middle, double step, int from, int to, bool apart, const LabelGrids& grids,
+                  Box& label) {
+  for (int ring = from; ring <= to; ++ring) {
+    const int around = 8 * ring;
+    for (int k = 0; k < around; ++k) {
+      const double angle = 2 * std::numbers::pi * k / around;
+      label.centre = {middle.x + ring * step * std::cos(angle),
+                      middle.y + ring * step * std::sin(angle)};
+      if (!grids.nodes.Hits(label) && !(apart && grids.labels.Hits(label))) return true;
+    }
+  }
+  return false;
+}
+
+/// The place of the label of `line`, of the size of `label`, added to the
+/// labels placed.
+Point PlaceLinkLabel(const std::vector<Point>& line, const NodeExtent& extent,
+                     const LabelGrids& grids, Box label) {
+  std::optional<Point> clearOfNodes;
+  bool done = PlaceBesideLine(line, grids, label, clearOfNodes);
+  // Crowded beside the line: rings about its middle, wider each time,
+  // first a few clear of everything, then the first place beside the line
+  // clear of the nodes, then rings again until a place clear of the nodes;
+  // past the nodes' extent every place is.
+  const Point middle = AtShare(line, 0.5).at;
+  const double step = std::max(label.height, 4.0);
+  if (!done) done = PlaceOnRings(middle, step, 1, kApartRings, true, grids, label);
+  if (!done && clearOfNodes) {
+    label.centre = *clearOfNodes;
+    done = true;
+  }
+  // Past the nodes' extent from the middle every place is clear; the
+  // bound only stops a picture of no finite extent.
+  const double reach = std::hypot(extent.right - extent.left, extent.top - extent.bottom) +
+                       label.width + label.height;
+  const double outermost = std::min(1e5, std::isfinite(reach) ? reach / step + 2 : 0);
+  for (int ring = 1; !done && ring <= outermost + kApartRings; ring += kApartRings)
+    done = PlaceOnRings(middle, step, ring, ring + kApartRings - 1, false, grids, label);
+  grids.labels.Add(label);
+  return label.centre;
+}
+
+}  // namespace
+
 std::vector<Point> PlaceLinkLabels(const PictureGeometry& geometry,
                                    const std::vector<Box>& labelSizes) {
   if (labelSizes.size() != geometry.links.size()) {
@@ -258,23 +369,9 @@ std::vector<Point> PlaceLinkLabels(const PictureGeometry& geometry,
   std::vector<Point> placed(geometry.links.size());
   if (geometry.links.empty()) return placed;
 
-  // The grids span the nodes; the cell is about a node or a label.
-  const Box start = geometry.nodes.empty() ? Box{} : geometry.nodes.front();
-  double left = start.centre.x - start.width / 2;
-  double right = start.centre.x + start.width / 2;
-  double bottom = start.centre.y - start.height / 2;
-  double top = start.centre.y + start.height / 2;
-  double sizes = 0;
-  for (const Box& node : geometry.nodes) {
-    left = std::min(left, node.centre.x - node.width / 2);
-    right = std::max(right, node.centre.x + node.width / 2);
-    bottom = std::min(bottom, node.centre.y - node.height / 2);
-    top = std::max(top, node.centre.y + node.height / 2);
-    sizes += node.width + node.height;
-  }
-  const double cell = std::max(
-      8.0, geometry.nodes.empty() ? 8.0 : sizes / static_cast<double>(geometry.nodes.size()));
-  const GridShape shape(left, bottom, right, top, cell);
+  // The grids span the nodes.
+  const NodeExtent extent = ExtentOfNodes(geometry.nodes);
+  const GridShape shape(extent.left, extent.bottom, extent.right, extent.top, extent.cell);
   const BoxGrid nodes = NodeGrid(shape, geometry.nodes);
   BoxGrid labels(shape);
   LineGrid lines(shape);
@@ -284,74 +381,14 @@ std::vector<Point> PlaceLinkLabels(const PictureGeometry& geometry,
     drawn.push_back(Flatten(controls, 8));
     lines.Add(drawn.back());
   }
-
-  // Near the middle first, then towards the ends, then further off the line.
-  static constexpr std::array kShares = {0.5, 0.42, 0.58, 0.34, 0.66, 0.26, 0.74, 0.18, 0.82};
+  const LabelGrids grids{nodes, labels, lines};
   for (std::size_t i = 0; i < geometry.links.size(); ++i) {
-    const std::vector<Point>& line = drawn[i];
-    Box label = labelSizes[i];
+    const Box& label = labelSizes[i];
     if (!(label.width > 0) || !(label.height > 0)) {
-      placed[i] = AtShare(line, 0.5).at;  // no text: nothing to place
+      placed[i] = AtShare(drawn[i], 0.5).at;  // no text: nothing to place
       continue;
     }
-    const auto candidate = [&](double share, double side, int tier) {
-      const OnLine on = AtShare(line, share);
-      const Point normal{-on.direction.y, on.direction.x};
-      const double reach = label.width / 2 * std::abs(normal.x) +
-                           label.height / 2 * std::abs(normal.y) + kGap + tier * label.height;
-      return Point{on.at.x + side * reach * normal.x, on.at.y + side * reach * normal.y};
-    };
-    // Beside the line clear of everything, else clear of the nodes and the
-    // labels (over some other line).
-    std::optional<Point> clearOfNodes;
-    bool done = false;
-    for (const bool clearOfLines : {true, false}) {
-      for (int tier = 0; tier < 3 && !done; ++tier) {
-        for (const double share : kShares) {
-          for (const double side : {1.0, -1.0}) {
-            label.centre = candidate(share, side, tier);
-            if (nodes.Hits(label)) continue;
-            if (!clearOfNodes) clearOfNodes = label.centre;
-            if (labels.Hits(label) || (clearOfLines && lines.Hits(label))) continue;
-            done = true;
-            break;
-          }
-          if (done) break;
-        }
-      }
-      if (done) break;
-    }
-    // Crowded beside the line: rings about its middle, wider each time,
-    // first a few clear of everything, then the first place beside the line
-    // clear of the nodes, then rings again until a place clear of the nodes;
-    // past the nodes' extent every place is.
-    const Point middle = AtShare(line, 0.5).at;
-    const double step = std::max(label.height, 4.0);
-    const auto rings = [&](int from, int to, bool apart) {
-      for (int ring = from; ring <= to; ++ring) {
-        const int around = 8 * ring;
-        for (int k = 0; k < around; ++k) {
-          const double angle = 2 * std::numbers::pi * k / around;
-          label.centre = {middle.x + ring * step * std::cos(angle),
-                          middle.y + ring * step * std::sin(angle)};
-          if (!nodes.Hits(label) && !(apart && labels.Hits(label))) return true;
-        }
-      }
-      return false;
-    };
-    if (!done) done = rings(1, kApartRings, true);
-    if (!done && clearOfNodes) {
-      label.centre = *clearOfNodes;
-      done = true;
-    }
-    // Past the nodes' extent from the middle every place is clear; the
-    // bound only stops a picture of no finite extent.
-    const double extent = std::hypot(right - left, top - bottom) + label.width + label.height;
-    const double outermost = std::min(1e5, std::isfinite(extent) ? extent / step + 2 : 0);
-    for (int ring = 1; !done && ring <= outermost + kApartRings; ring += kApartRings)
-      done = rings(ring, ring + kApartRings - 1, false);
-    labels.Add(label);
-    placed[i] = label.centre;
+    placed[i] = PlaceLinkLabel(drawn[i], extent, grids, label);
   }
   return placed;
 }

@@ -70,9 +70,9 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-class GeneratedPicture : public ::testing::TestWithParam<std::size_t> {};
+class GeneratedPictureTest : public ::testing::TestWithParam<std::size_t> {};
 
-TEST_P(GeneratedPicture, NoLabelUnderANodeAndEachBesideItsLine) {
+TEST_P(GeneratedPictureTest, NoLabelUnderANodeAndEachBesideItsLine) {
   const Network network = Evolved(GetParam(), GetParam());
   const ReportInput input = network.Input();
   const PictureOptions options;
@@ -136,7 +136,10 @@ TEST_P(GeneratedPicture, NoLabelUnderANodeAndEachBesideItsLine) {
   RecordProperty("labels_over_a_line", static_cast<int>(overLines));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GeneratedPicture, ::testing::Values(40, 150, 400));
+INSTANTIATE_TEST_SUITE_P(Sizes, GeneratedPictureTest, ::testing::Values(40, 150, 400),
+                         [](const ::testing::TestParamInfo<std::size_t>& sequences) {
+                           return "Sequences" + std::to_string(sequences.param);
+                         });
 
 TEST(PictureOptionsTest, EachOptionChangesWhatItShould) {
   struct Case {

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/text.h"
 #include "network/execution/progress.h"
 #include "network/spanning/network_analysis.h"
 #include "tests/support/network_test_inputs.h"

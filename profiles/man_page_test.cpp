@@ -13,7 +13,7 @@
 namespace vek {
 namespace {
 
-TEST(ManPage, StatesEachProgramsOwnLimits) {
+TEST(ManPageTest, StatesEachProgramsOwnLimits) {
   for (const BuildProfile* profile : {&kVek6Win, &kVek5}) {
     const std::string program(profile->programName);
     SCOPED_TRACE(program);

@@ -34,7 +34,8 @@ std::string Question(const std::string& name) {
   return "File `" + name + "` exists. Overwrite? ([Y]/[N]; [Enter] =[N]) ";
 }
 
-std::vector<DialogueCase> Cases() {
+/// The arguments refused, and the options that overwrite.
+std::vector<DialogueCase> OptionCases() {
   return {
       {"four arguments",
        {"a", "b", "-o", "d"},
@@ -91,6 +92,12 @@ std::vector<DialogueCase> Cases() {
        "seq.chr",
        "res.out"},
       {"option -O", {"seq.chr", "new.out", "-O"}, true, false, "", "", true, "seq.chr", "new.out"},
+  };
+}
+
+/// Two names given: only an existing results file is asked about.
+std::vector<DialogueCase> TwoArgumentCases() {
+  return {
       {"two arguments, input missing",
        {"missing", "res.out"},
        false,
@@ -157,6 +164,12 @@ std::vector<DialogueCase> Cases() {
        false,
        "seq.chr",
        "res.out"},
+  };
+}
+
+/// One name given or none: the names the operator types or takes.
+std::vector<DialogueCase> PromptedCases() {
+  return {
       {"one argument, input missing: no results prompt",
        {"missing"},
        false,
@@ -241,6 +254,14 @@ std::vector<DialogueCase> Cases() {
   };
 }
 
+std::vector<DialogueCase> Cases() {
+  std::vector<DialogueCase> cases = OptionCases();
+  for (const std::vector<DialogueCase>& more : {TwoArgumentCases(), PromptedCases()}) {
+    cases.insert(cases.end(), more.begin(), more.end());
+  }
+  return cases;
+}
+
 std::string WithTail(std::string text, const BuildProfile& profile) {
   const std::string marker = "%TAIL%";
   for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
@@ -249,7 +270,7 @@ std::string WithTail(std::string text, const BuildProfile& profile) {
   return text;
 }
 
-TEST(SettleFileNames, OutcomeTableForBothPrograms) {
+TEST(SettleFileNamesTest, OutcomeTableForBothPrograms) {
   for (const BuildProfile* profile : {&kVek6Win, &kVek5}) {
     for (const DialogueCase& c : Cases()) {
       SCOPED_TRACE(std::string(profile->programName) + ": " + c.title);
@@ -283,7 +304,7 @@ TEST(SettleFileNames, OutcomeTableForBothPrograms) {
   }
 }
 
-TEST(SettleFileNames, EndOfInputAtAPromptIsFatal) {
+TEST(SettleFileNamesTest, EndOfInputAtAPromptIsFatal) {
   ScratchDir dir;
   MemoryConsoleDevice device("");
   Console console(device, {});
@@ -296,7 +317,7 @@ TEST(SettleFileNames, EndOfInputAtAPromptIsFatal) {
   }
 }
 
-TEST(SettleFileNames, ResultsNameDenotingTheSequenceFileIsRefused) {
+TEST(SettleFileNamesTest, ResultsNameDenotingTheSequenceFileIsRefused) {
   ScratchDir dir;
   dir.Write("seq.chr", "ACGT\r\nACGA\r\n");
   ASSERT_EQ(::symlinkat("seq.chr", dir.fd(), "link.out"), 0);
@@ -319,7 +340,7 @@ TEST(SettleFileNames, ResultsNameDenotingTheSequenceFileIsRefused) {
   EXPECT_EQ(dir.Read("seq.chr"), "ACGT\r\nACGA\r\n");
 }
 
-TEST(FileExists, AnswersWithoutChangingAnything) {
+TEST(FileExistsTest, AnswersWithoutChangingAnything) {
   ScratchDir dir;
   dir.Write("file", "x");
   ::mkdirat(dir.fd(), "dir", 0700);

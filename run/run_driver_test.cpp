@@ -11,6 +11,10 @@
 #include "tests/support/test_support.h"
 
 namespace vek {
+
+/// A program's profile in test output: its program's name.
+void PrintTo(const BuildProfile* profile, std::ostream* os) { *os << profile->programName; }
+
 namespace {
 
 using test::Crlf;
@@ -75,13 +79,13 @@ std::string OverviewResults(const BuildProfile& profile) {
   return text;
 }
 
-class RunDriver : public ::testing::TestWithParam<const BuildProfile*> {
+class RunDriverTest : public ::testing::TestWithParam<const BuildProfile*> {
  protected:
   const BuildProfile& profile() const { return *GetParam(); }
   ScratchDir dir;
 };
 
-TEST_P(RunDriver, CompletedRunWithDefaultNamesWritesTheWholeResultsFile) {
+TEST_P(RunDriverTest, CompletedRunWithDefaultNamesWritesTheWholeResultsFile) {
   dir.Write("vek.chr", "ACGTAC\r\nACGTTC\r\nACCTTC\r\nTCGTAC\r\n");
   test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {}, "\n\n");
   EXPECT_EQ(run.exitCode, 0);
@@ -94,7 +98,7 @@ TEST_P(RunDriver, CompletedRunWithDefaultNamesWritesTheWholeResultsFile) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"vek.chr", "vek.out"}));
 }
 
-TEST_P(RunDriver, RefusedRunCreatesNothing) {
+TEST_P(RunDriverTest, RefusedRunCreatesNothing) {
   dir.Write("vek.out", "old");
   test::InProcessRun run =
       test::RunInProcess(profile(), dir.fd(), {"missing.chr", "vek.out", "-o"});
@@ -103,7 +107,7 @@ TEST_P(RunDriver, RefusedRunCreatesNothing) {
   EXPECT_EQ(dir.Read("vek.out"), "old");
 }
 
-TEST_P(RunDriver, ReaderStopLeavesTheBlockHeadAndNoStamp) {
+TEST_P(RunDriverTest, ReaderStopLeavesTheBlockHeadAndNoStamp) {
   dir.Write("one.chr", "ACGT\r\n");
   test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {"one.chr", "r.out"});
   EXPECT_EQ(run.exitCode, 0);
@@ -114,7 +118,7 @@ TEST_P(RunDriver, ReaderStopLeavesTheBlockHeadAndNoStamp) {
                                      "Input sequence file name = `one.chr`"}));
 }
 
-TEST_P(RunDriver, ZeroDistanceStopsWithTheAbortStamp) {
+TEST_P(RunDriverTest, ZeroDistanceStopsWithTheAbortStamp) {
   dir.Write("same.chr", "ACGT\r\nACGA\r\nACGT\r\n");
   test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {"same.chr", "r.out"});
   EXPECT_EQ(run.exitCode, 0);
@@ -127,7 +131,7 @@ TEST_P(RunDriver, ZeroDistanceStopsWithTheAbortStamp) {
   EXPECT_EQ(results.substr(results.size() - tail.size()), tail);
 }
 
-TEST_P(RunDriver, ResultsFileThatCannotBeCreatedIsFatalAfterTheStartStamp) {
+TEST_P(RunDriverTest, ResultsFileThatCannotBeCreatedIsFatalAfterTheStartStamp) {
   dir.Write("vek.chr", "ACGT\r\nACGA\r\n");
   test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {"vek.chr", "no/dir/r.out"});
   EXPECT_EQ(run.exitCode, ENOENT);
@@ -137,14 +141,14 @@ TEST_P(RunDriver, ResultsFileThatCannotBeCreatedIsFatalAfterTheStartStamp) {
             "directory\n");
 }
 
-TEST_P(RunDriver, EndOfInputAtAPromptIsFatalWithoutAStamp) {
+TEST_P(RunDriverTest, EndOfInputAtAPromptIsFatalWithoutAStamp) {
   test::InProcessRun run = test::RunInProcess(profile(), dir.fd(), {});
   EXPECT_EQ(run.exitCode, kConsoleFailure);
   EXPECT_EQ(run.console, "Input sequence file name =? ([Enter] = `vek.chr`) ");
   EXPECT_NE(run.errors.find("Runtime error 150: "), std::string::npos);
 }
 
-TEST_P(RunDriver, BreakBeforeTheFirstConsoleOperationEndsWith255) {
+TEST_P(RunDriverTest, BreakBeforeTheFirstConsoleOperationEndsWith255) {
   volatile std::sig_atomic_t flag = 1;
   MemoryConsoleDevice console("\n\n");
   MemoryConsoleDevice errors;
@@ -160,7 +164,7 @@ TEST_P(RunDriver, BreakBeforeTheFirstConsoleOperationEndsWith255) {
   EXPECT_TRUE(dir.Entries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, RunDriver, ::testing::Values(&kVek6Win, &kVek5),
+INSTANTIATE_TEST_SUITE_P(BothPrograms, RunDriverTest, ::testing::Values(&kVek6Win, &kVek5),
                          [](const auto& test) { return std::string(test.param->programName); });
 
 }  // namespace

@@ -12,14 +12,14 @@
 namespace vek {
 namespace {
 
-TEST(TwoDigits, PadsOnlySingleDigits) {
+TEST(TwoDigitsTest, PadsOnlySingleDigits) {
   EXPECT_EQ(TwoDigits(0), "00");
   EXPECT_EQ(TwoDigits(7), "07");
   EXPECT_EQ(TwoDigits(10), "10");
   EXPECT_EQ(TwoDigits(1997), "1997");
 }
 
-TEST(WriteTimeStamp, Lines) {
+TEST(WriteTimeStampTest, Lines) {
   struct Case {
     CalendarDate date;
     ClockTime time;
@@ -61,7 +61,7 @@ class OrderCheckingClock : public Clock {
   const MemoryConsoleDevice& out_;
 };
 
-TEST(WriteTimeStamp, WritesTheDateBeforeReadingTheClock) {
+TEST(WriteTimeStampTest, WritesTheDateBeforeReadingTheClock) {
   MemoryConsoleDevice device;
   Console console(device, {});
   OrderCheckingClock clock(device);
@@ -69,7 +69,7 @@ TEST(WriteTimeStamp, WritesTheDateBeforeReadingTheClock) {
   EXPECT_EQ(device.output(), "Date = Friday, 3/7/1997; Time = 00:00:00.01\n");
 }
 
-TEST(WriteTimeStamp, DayOutsideTheWeekIsAnIndexError) {
+TEST(WriteTimeStampTest, DayOutsideTheWeekIsAnIndexError) {
   test::PinnedClock clock;
   clock.date.dayOfWeek = 7;
   MemoryConsoleDevice device;
@@ -82,7 +82,7 @@ TEST(WriteTimeStamp, DayOutsideTheWeekIsAnIndexError) {
   }
 }
 
-TEST(SystemClock, ReadsPlausibleValues) {
+TEST(SystemClockTest, ReadsPlausibleValues) {
   SystemClock clock;
   CalendarDate date = clock.ReadDate();
   ClockTime time = clock.ReadTime();

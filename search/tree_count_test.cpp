@@ -42,7 +42,7 @@ std::int64_t Power(std::int64_t base, int exponent) {
   return result;
 }
 
-TEST(CountMinimalTrees, CountsKnownFamilies) {
+TEST(CountMinimalTreesTest, CountsKnownFamilies) {
   struct CountCase {
     std::string label;
     int seqCount;
@@ -80,7 +80,7 @@ TEST(CountMinimalTrees, CountsKnownFamilies) {
 
 // Random distances from a few values, so that ties of every shape abound:
 // the count must be the length of the full listing.
-TEST(CountMinimalTrees, AgreesWithTheListingOnRandomTiedDistances) {
+TEST(CountMinimalTreesTest, AgreesWithTheListingOnRandomTiedDistances) {
   std::mt19937 random(1234);
   std::int64_t multiTree = 0;
   int cases = 0;
@@ -110,7 +110,7 @@ TEST(CountMinimalTrees, AgreesWithTheListingOnRandomTiedDistances) {
 
 // The search counts before it lists: a list that cannot fit in the bound
 // ends with the memory-exhausted error while nothing of it is obtained.
-TEST(CountMinimalTrees, SearchEndsBeforeListingWhatCannotFit) {
+TEST(CountMinimalTreesTest, SearchEndsBeforeListingWhatCannotFit) {
   struct FitCase {
     std::string label;
     int seqCount;

@@ -14,6 +14,7 @@
 #include "base/results_file.h"
 #include "base/text.h"
 #include "sequences/reader_internal.h"
+#include "sequences/reference_rule.h"
 #include "sequences/sequence_reading.h"
 
 namespace vek {
@@ -51,18 +52,17 @@ class SequenceFile final : public ByteSource {
   int fd_;
 };
 
-/// The rows into the table: in every row but the first, a gap or an
-/// undetermined base stands for the reference's base (a blank beyond the
-/// reference's end).
+/// The rows into the table under the reference rule: in every row but the
+/// first, a gap or an undetermined base stands for the reference's base (a
+/// blank beyond the reference's end). The rows are upper-cased already.
 void FillTable(const SequenceRead& read, SequenceTable& table) {
   const unsigned char* reference = table.Row(1);
   for (std::size_t r = 0; r < read.rows.size(); ++r) {
     const std::string& row = read.rows[r];
     unsigned char* cells = table.Row(static_cast<int>(r) + 1);
     for (std::size_t p = 0; p < row.size(); ++p) {
-      auto character = static_cast<unsigned char>(row[p]);
-      if (r > 0 && (character == '-' || character == 'N')) character = reference[p];
-      cells[p] = character;
+      cells[p] = static_cast<unsigned char>(
+          UnderReferenceRule(row[p], static_cast<char>(reference[p]), r));
     }
   }
 }

@@ -26,14 +26,14 @@ constexpr RuleCase kRuleCases[] = {
     {0, 'a', 'a', 'A'}, {3, 'z', 'C', 'Z'}, {1, '@', 'C', '@'},  {1, '[', 'C', '['},
 };
 
-TEST(ReferenceRule, EachCharacterAsCompared) {
+TEST(ReferenceRuleTest, EachCharacterAsCompared) {
   for (const RuleCase& c : kRuleCases) {
     EXPECT_EQ(UnderReferenceRule(c.own, c.reference, c.row), c.compared)
         << "own '" << c.own << "', reference '" << c.reference << "', row " << c.row;
   }
 }
 
-TEST(ReferenceRule, UpperCaseTouchesOnlyLowerCaseLetters) {
+TEST(ReferenceRuleTest, UpperCaseTouchesOnlyLowerCaseLetters) {
   for (int c = 0; c < 256; ++c) {
     const char ch = static_cast<char>(c);
     const char expected = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : ch;
@@ -41,7 +41,7 @@ TEST(ReferenceRule, UpperCaseTouchesOnlyLowerCaseLetters) {
   }
 }
 
-TEST(ReferenceRule, RowsOverTheShortestLength) {
+TEST(ReferenceRuleTest, RowsOverTheShortestLength) {
   const std::vector<std::string> rows = {"aCgTN", "n-GtA", "-NX", "ACGTAC"};
   EXPECT_EQ(ComparedColumns(rows), 3U);
   EXPECT_EQ(RowUnderReferenceRule(rows, 0), "ACG");

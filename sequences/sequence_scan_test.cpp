@@ -23,7 +23,7 @@ std::size_t Expected(const std::vector<unsigned char>& bytes, bool gapsAllowed) 
 // Every byte value stops the run, or not, at every place in and around the
 // sixteen-byte steps, in buffers of every length up to three steps and a
 // tail.
-TEST(LeadingSequenceCharacters, StopsAtTheFirstByteThatIsNoSequenceCharacter) {
+TEST(LeadingSequenceCharactersTest, StopsAtTheFirstByteThatIsNoSequenceCharacter) {
   for (const bool gapsAllowed : {false, true}) {
     for (int value = 0; value < 256; ++value) {
       for (std::size_t at = 0; at < 40; ++at) {
@@ -40,7 +40,7 @@ TEST(LeadingSequenceCharacters, StopsAtTheFirstByteThatIsNoSequenceCharacter) {
   }
 }
 
-TEST(LeadingSequenceCharacters, AgreesWithTheRuleOnRandomMixes) {
+TEST(LeadingSequenceCharactersTest, AgreesWithTheRuleOnRandomMixes) {
   std::mt19937 random(11);
   // Mostly letters, with the bytes next to the letter ranges that a range
   // test gets wrong when it is off by one.

@@ -70,7 +70,7 @@ double Ssd(const std::vector<std::string>& rows, const std::vector<std::uint32_t
   return sum / static_cast<double>(members.size());
 }
 
-TEST(Amova, SumsOfSquaresFromTheDistanceMatrix) {
+TEST(AmovaTest, SumsOfSquaresFromTheDistanceMatrix) {
   for (const bool missing : {false, true}) {
     SCOPED_TRACE(missing);
     const std::vector<std::string> rows = RandomRows(12, 16, missing, missing ? 5 : 6);
@@ -137,7 +137,7 @@ TEST(Amova, SumsOfSquaresFromTheDistanceMatrix) {
   }
 }
 
-TEST(Amova, FixedDifferencesAndNone) {
+TEST(AmovaTest, FixedDifferencesAndNone) {
   // Two populations, each of one haplotype: PhiST = 1 and the smallest
   // p-value 1/(1 + permutations) or close; the same haplotypes in both in
   // the same shares: PhiST <= 0 and p large.
@@ -172,7 +172,7 @@ TEST(Amova, FixedDifferencesAndNone) {
   EXPECT_FALSE(ComputeAmova(single, {10, 1}, team));
 }
 
-TEST(SetPairs, MismatchAndSingletonsAgainstADirectCount) {
+TEST(SetPairsTest, MismatchAndSingletonsAgainstADirectCount) {
   for (const bool missing : {false, true}) {
     SCOPED_TRACE(missing);
     const std::vector<std::string> rows = RandomRows(9, 12, missing, 21);

@@ -44,7 +44,7 @@ std::size_t Differences(const std::string& a, const std::string& b) {
   return d;
 }
 
-TEST(Coalescent, FiguresAgreeWithTheSequences) {
+TEST(CoalescentTest, FiguresAgreeWithTheSequences) {
   struct Case {
     std::uint64_t n;
     Demography demography;
@@ -100,7 +100,7 @@ TEST(Coalescent, FiguresAgreeWithTheSequences) {
   }
 }
 
-TEST(Coalescent, NeutralAndExpansionExpectations) {
+TEST(CoalescentTest, NeutralAndExpansionExpectations) {
   // Neutral, n = 10, theta = 4: E(S) = theta a1, E(k) = theta (Tajima 1983);
   // bounds of five standard errors (V(S) = a1 theta + a2 theta^2, V(k) = b1
   // theta + b2 theta^2).
@@ -135,7 +135,7 @@ TEST(Coalescent, NeutralAndExpansionExpectations) {
   }
 }
 
-TEST(Coalescent, TheSeedNotTheThreadsDecides) {
+TEST(CoalescentTest, TheSeedNotTheThreadsDecides) {
   const NeutralityFigures observed{-1.2, -3.0, 0.08};
   network::WorkerTeam one(1);
   network::WorkerTeam four(4);
@@ -169,7 +169,7 @@ double KolmogorovSmirnov(std::vector<double> p) {
   return worst;
 }
 
-TEST(Coalescent, PValuesAreCalibrated) {
+TEST(CoalescentTest, PValuesAreCalibrated) {
   // 300 neutral samples of 20 with theta 5, each tested against 200
   // replicates at its own theta_pi: each p-value near uniform.
   network::WorkerTeam team(4);

@@ -33,7 +33,7 @@ double IntegratedBeta(double x, double a, double b) {
   return Simpson(f, 0.0, x) / beta;
 }
 
-TEST(RegularizedBeta, ClosedForms) {
+TEST(RegularizedBetaTest, ClosedForms) {
   for (const double x : {0.0, 0.01, 0.2, 0.5, 0.77, 0.999, 1.0}) {
     SCOPED_TRACE(x);
     EXPECT_NEAR(RegularizedBeta(x, 1.0, 3.5), 1.0 - std::pow(1.0 - x, 3.5), 1e-13);
@@ -44,7 +44,7 @@ TEST(RegularizedBeta, ClosedForms) {
   }
 }
 
-TEST(RegularizedBeta, AgreesWithTheIntegratedDensity) {
+TEST(RegularizedBetaTest, AgreesWithTheIntegratedDensity) {
   struct Case {
     double x, a, b;
   };
@@ -55,7 +55,7 @@ TEST(RegularizedBeta, AgreesWithTheIntegratedDensity) {
   }
 }
 
-TEST(NormalCdf, PublishedQuantiles) {
+TEST(NormalCdfTest, PublishedQuantiles) {
   EXPECT_DOUBLE_EQ(NormalCdf(0), 0.5);
   EXPECT_NEAR(NormalCdf(-1.959963984540054), 0.025, 1e-15);
   EXPECT_NEAR(NormalCdf(2.575829303548901), 0.995, 1e-15);

@@ -12,7 +12,7 @@
 namespace vek::statistics {
 namespace {
 
-TEST(Mismatch, ExpectedCurveLimits) {
+TEST(MismatchTest, ExpectedCurveLimits) {
   // Without an expansion (tau 0, or theta1 = theta0) the curve is the
   // geometric theta^i / (theta+1)^(i+1); every curve sums to 1 over enough
   // classes.
@@ -35,7 +35,7 @@ TEST(Mismatch, ExpectedCurveLimits) {
   EXPECT_NEAR(poisson[4], std::exp(-3.0) * 81.0 / 24.0, 1e-15);
 }
 
-TEST(Mismatch, FitRecoversAnExpansion) {
+TEST(MismatchTest, FitRecoversAnExpansion) {
   struct Case {
     Demography d;
   };
@@ -50,7 +50,7 @@ TEST(Mismatch, FitRecoversAnExpansion) {
   }
 }
 
-TEST(Mismatch, Raggedness) {
+TEST(MismatchTest, Raggedness) {
   // f = 0.5, 0.3, 0.2 (and 0 after): 0.2^2 + 0.1^2 + 0.2^2 = 0.09; a single
   // class at 1 ends with a step of 1.
   EXPECT_NEAR(Raggedness({0.5, 0.3, 0.2}), 0.09, 1e-15);
@@ -59,7 +59,7 @@ TEST(Mismatch, Raggedness) {
   EXPECT_EQ(Frequencies({1.0, 3.0}), (std::vector<double>{0.25, 0.75}));
 }
 
-TEST(Mismatch, BootstrapOnAnyThreadCount) {
+TEST(MismatchTest, BootstrapOnAnyThreadCount) {
   const std::vector<double> counts{20, 45, 60, 70, 50, 30, 12, 5, 1};
   network::WorkerTeam one(1);
   network::WorkerTeam three(3);

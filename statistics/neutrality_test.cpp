@@ -40,7 +40,7 @@ Moments Integrate(std::uint64_t n, double d) {
   return m;
 }
 
-TEST(TajimaBeta, MeanZeroVarianceOneAndItsPValues) {
+TEST(TajimaBetaTest, MeanZeroVarianceOneAndItsPValues) {
   // Sample sizes even and odd; D from near Dmin to near Dmax.
   for (const std::uint64_t n : {10U, 11U, 30U, 101U}) {
     const TajimaBounds b = TajimaBoundsFor(n, groups::TajimaTermsFor(n));
@@ -65,7 +65,7 @@ TEST(TajimaBeta, MeanZeroVarianceOneAndItsPValues) {
   EXPECT_NEAR(b.dmax, 2.872406, 1e-6);
 }
 
-TEST(TajimaD, HandWorkedSample) {
+TEST(TajimaDTest, HandWorkedSample) {
   // Four sequences, S = 2, k = 7/6 (groups/diversity_test's example):
   // a1 = 11/6, so D = (7/6 - 12/11) / sqrt(e1 2 + e2 2).
   const groups::TajimaTerms t = groups::TajimaTermsFor(4);
@@ -111,7 +111,7 @@ std::pair<double, double> ExactTails(unsigned n, double theta, unsigned k) {
   return {sum(at), sum(below)};
 }
 
-TEST(FuFs, AgreesWithExactStirlingNumbers) {
+TEST(FuFsTest, AgreesWithExactStirlingNumbers) {
   struct Case {
     unsigned n;
     double theta;
@@ -138,7 +138,7 @@ TEST(FuFs, AgreesWithExactStirlingNumbers) {
   EXPECT_FALSE(FuFs(10, 0.0, 1));
 }
 
-TEST(R2, HandWorkedSamples) {
+TEST(R2Test, HandWorkedSamples) {
   // Two samples with one singleton, two with none; k = 1, S = 2:
   // sqrt((2 (1 - 1/2)^2 + 2 (0 - 1/2)^2) / 4) / 2 = 1/4.
   EXPECT_NEAR(*R2({{1, 2}, {0, 2}}, 1.0, 2.0), 0.25, 1e-15);

@@ -34,17 +34,12 @@ void Add(std::vector<double>& histogram, std::size_t at, double pairs) {
   histogram[at] += pairs;
 }
 
-}  // namespace
-
-std::vector<SetPairs> CountSetPairs(const std::vector<std::string>& compared,
-                                    const std::vector<std::vector<groups::RowWeight>>& sets,
-                                    network::MissingRule rule, network::WorkerTeam& team) {
-  const std::size_t setCount = sets.size();
-  std::vector<SetPairs> result(setCount);
-  // The distinct rows and their samples per set.
+/// The distinct rows of `compared` and their samples per set.
+std::vector<DistinctRow> DistinctRows(const std::vector<std::string>& compared,
+                                      const std::vector<std::vector<groups::RowWeight>>& sets) {
   std::unordered_map<std::string_view, std::size_t> indexOf;
   std::vector<DistinctRow> rows;
-  for (std::size_t s = 0; s < setCount; ++s) {
+  for (std::size_t s = 0; s < sets.size(); ++s) {
     for (const groups::RowWeight& sample : sets[s]) {
       if (sample.weight == 0) continue;
       const std::string_view row = compared.at(sample.row);
@@ -55,9 +50,11 @@ std::vector<SetPairs> CountSetPairs(const std::vector<std::string>& compared,
       weights.back().second += static_cast<double>(sample.weight);
     }
   }
-  std::size_t length = rows.empty() ? 0 : rows[0].row.size();
-  for (const DistinctRow& r : rows) length = std::min(length, r.row.size());
-  // The columns with two bases somewhere.
+  return rows;
+}
+
+/// The columns, of the first `length`, with two bases somewhere.
+std::vector<std::size_t> VariableColumns(const std::vector<DistinctRow>& rows, std::size_t length) {
   std::vector<std::size_t> columns;
   for (std::size_t c = 0; c < length; ++c) {
     char seen = groups::kNotCompared;
@@ -72,48 +69,56 @@ std::vector<SetPairs> CountSetPairs(const std::vector<std::string>& compared,
       }
     }
   }
-  // Singletons: per set and column, the characters seen once.
-  for (std::size_t s = 0; s < setCount; ++s) {
-    std::vector<std::size_t> mine;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      for (const auto& [set, weight] : rows[r].weights) {
-        if (set == s) mine.push_back(r);
-      }
-    }
-    const auto weightIn = [&](std::size_t r) {
-      for (const auto& [set, weight] : rows[r].weights) {
-        if (set == s) return weight;
-      }
-      return 0.0;
-    };
-    std::vector<std::uint64_t> own(rows.size(), 0);
-    std::array<double, 256> count{};
-    for (const std::size_t c : columns) {
-      count.fill(0);
-      int kinds = 0;
-      for (const std::size_t r : mine) {
-        const auto byte = static_cast<unsigned char>(rows[r].row[c]);
-        if (rows[r].row[c] == groups::kNotCompared) continue;
-        if (count.at(byte) == 0) ++kinds;
-        count.at(byte) += weightIn(r);
-      }
-      if (kinds < 2) continue;
-      for (const std::size_t r : mine) {
-        const auto byte = static_cast<unsigned char>(rows[r].row[c]);
-        if (rows[r].row[c] != groups::kNotCompared && count.at(byte) == 1) ++own[r];
-      }
-    }
-    std::map<std::uint64_t, std::uint64_t> byCount;
-    for (const std::size_t r : mine) {
-      byCount[own[r]] += static_cast<std::uint64_t>(weightIn(r));
-    }
-    for (const auto& [singletons, samples] : byCount) {
-      result[s].singletons.push_back({singletons, samples});
+  return columns;
+}
+
+/// The singletons of set `s`: per column, the characters seen once in its
+/// samples; their samples by how many each has.
+std::vector<SingletonCount> CountSingletons(const std::vector<DistinctRow>& rows,
+                                            const std::vector<std::size_t>& columns,
+                                            std::size_t s) {
+  std::vector<std::size_t> mine;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (const auto& [set, weight] : rows[r].weights) {
+      if (set == s) mine.push_back(r);
     }
   }
-  // The pairs: within a distinct row at 0, between two at their distance,
-  // counted by the network's kernels (under the pairwise rule the compared
-  // rows' kNotCompared is no base, as any character but A, C, G and T).
+  const auto weightIn = [&](std::size_t r) {
+    for (const auto& [set, weight] : rows[r].weights) {
+      if (set == s) return weight;
+    }
+    return 0.0;
+  };
+  std::vector<std::uint64_t> own(rows.size(), 0);
+  std::array<double, 256> count{};
+  for (const std::size_t c : columns) {
+    count.fill(0);
+    int kinds = 0;
+    for (const std::size_t r : mine) {
+      const auto byte = static_cast<unsigned char>(rows[r].row[c]);
+      if (rows[r].row[c] == groups::kNotCompared) continue;
+      if (count.at(byte) == 0) ++kinds;
+      count.at(byte) += weightIn(r);
+    }
+    if (kinds < 2) continue;
+    for (const std::size_t r : mine) {
+      const auto byte = static_cast<unsigned char>(rows[r].row[c]);
+      if (rows[r].row[c] != groups::kNotCompared && count.at(byte) == 1) ++own[r];
+    }
+  }
+  std::map<std::uint64_t, std::uint64_t> byCount;
+  for (const std::size_t r : mine) {
+    byCount[own[r]] += static_cast<std::uint64_t>(weightIn(r));
+  }
+  std::vector<SingletonCount> singletons;
+  singletons.reserve(byCount.size());
+  for (const auto& [number, samples] : byCount) singletons.push_back({number, samples});
+  return singletons;
+}
+
+/// The rows cut to `length`, as the network's encoder reads them.
+std::vector<std::string> EncoderRows(const std::vector<DistinctRow>& rows, std::size_t length,
+                                     network::MissingRule rule) {
   std::vector<std::string> distinct;
   distinct.reserve(rows.size());
   for (const DistinctRow& r : rows) {
@@ -128,8 +133,18 @@ std::vector<SetPairs> CountSetPairs(const std::vector<std::string>& compared,
     }
     distinct.push_back(std::move(row));
   }
-  const network::EncodedSequences encoded(distinct, {rule, true, network::KernelChoice::kBest},
-                                          team);
+  return distinct;
+}
+
+/// The pairs of each set by their distance: within a distinct row at 0,
+/// between two at their distance, counted by the network's kernels (under
+/// the pairwise rule the compared rows' kNotCompared is no base, as any
+/// character but A, C, G and T).
+void CountPairs(const std::vector<DistinctRow>& rows, std::size_t length, network::MissingRule rule,
+                network::WorkerTeam& team, std::vector<SetPairs>& result) {
+  const std::size_t setCount = result.size();
+  const network::EncodedSequences encoded(EncoderRows(rows, length, rule),
+                                          {rule, true, network::KernelChoice::kBest}, team);
   const std::size_t workers = static_cast<std::size_t>(team.size());
   std::vector<std::vector<std::vector<double>>> partial(workers,
                                                         std::vector<std::vector<double>>(setCount));
@@ -168,6 +183,21 @@ std::vector<SetPairs> CountSetPairs(const std::vector<std::string>& compared,
       for (std::size_t i = 0; i < worker[s].size(); ++i) Add(result[s].mismatch, i, worker[s][i]);
     }
   }
+}
+
+}  // namespace
+
+std::vector<SetPairs> CountSetPairs(const std::vector<std::string>& compared,
+                                    const std::vector<std::vector<groups::RowWeight>>& sets,
+                                    network::MissingRule rule, network::WorkerTeam& team) {
+  std::vector<SetPairs> result(sets.size());
+  const std::vector<DistinctRow> rows = DistinctRows(compared, sets);
+  std::size_t length = rows.empty() ? 0 : rows[0].row.size();
+  for (const DistinctRow& r : rows) length = std::min(length, r.row.size());
+  const std::vector<std::size_t> columns = VariableColumns(rows, length);
+  for (std::size_t s = 0; s < sets.size(); ++s)
+    result[s].singletons = CountSingletons(rows, columns, s);
+  CountPairs(rows, length, rule, team, result);
   return result;
 }
 

@@ -9,7 +9,6 @@
 
 #include "base/text.h"
 #include "groups/diversity_report.h"
-#include "network_reports/json_report.h"
 
 namespace vek::statistics {
 
@@ -178,7 +177,7 @@ void WriteAmovaJson(const std::optional<Amova>& a, std::ostream& out) {
   out << "{\"permutations\": " << a->permutations << ", \"sources\": [";
   for (std::size_t i = 0; i < a->sources.size(); ++i) {
     const AmovaSource& s = a->sources[i];
-    out << (i == 0 ? "" : ", ") << "{\"source\": " << network::JsonString(s.source)
+    out << (i == 0 ? "" : ", ") << "{\"source\": " << JsonString(s.source)
         << ", \"df\": " << JsonNumber(s.df) << ", \"ssd\": " << JsonNumber(s.ssd)
         << ", \"component\": " << JsonNumber(s.component)
         << ", \"percent\": " << JsonNumber(s.percent) << "}";
@@ -275,8 +274,8 @@ void WriteStatisticsJson(const Statistics& s, std::ostream& out) {
   writeSet(s.all, "    ");
   out << "  },\n  \"groups\": [";
   for (std::size_t g = 0; g < s.groups.size(); ++g) {
-    out << (g == 0 ? "\n" : ",\n")
-        << "    {\n      \"group\": " << network::JsonString(s.groups[g].name) << ",\n";
+    out << (g == 0 ? "\n" : ",\n") << "    {\n      \"group\": " << JsonString(s.groups[g].name)
+        << ",\n";
     writeSet(s.groups[g], "      ");
     out << "    }";
   }
@@ -286,14 +285,14 @@ void WriteStatisticsJson(const Statistics& s, std::ostream& out) {
   out << ",\n  \"pairwise_phi_st\": [";
   for (std::size_t i = 0; i < s.pairwise.size(); ++i) {
     const PairwisePhi& p = s.pairwise[i];
-    out << (i == 0 ? "\n" : ",\n") << "    {\"a\": " << network::JsonString(s.populations[p.a])
-        << ", \"b\": " << network::JsonString(s.populations[p.b]) << ", \"phi_st\": "
+    out << (i == 0 ? "\n" : ",\n") << "    {\"a\": " << JsonString(s.populations[p.a])
+        << ", \"b\": " << JsonString(s.populations[p.b]) << ", \"phi_st\": "
         << JsonNumber(p.phiST ? std::optional<double>(p.phiST->value) : std::nullopt)
         << ", \"phi_st_p\": " << JsonNumber(p.phiST ? p.phiST->p : std::nullopt) << "}";
   }
   out << (s.pairwise.empty() ? "],\n" : "\n  ],\n") << "  \"regions\": [";
   for (std::size_t r = 0; r < s.regions.size(); ++r) {
-    out << (r == 0 ? "" : ", ") << network::JsonString(s.regions[r]);
+    out << (r == 0 ? "" : ", ") << JsonString(s.regions[r]);
   }
   out << "],\n  \"region_amova\": ";
   WriteAmovaJson(s.regionAmova, out);

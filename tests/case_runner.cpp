@@ -1,7 +1,6 @@
 #include "tests/case_runner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "tests/support/process.h"
@@ -26,15 +25,7 @@ std::vector<CaseParam> CasesOf(const CaseFolder& folder) {
   return cases;
 }
 
-std::string CaseTestName(const ::testing::TestParamInfo<CaseParam>& info) {
-  std::string name = info.param.name;
-  for (char& c : name) {
-    if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
-  }
-  return name;
-}
-
-TEST_P(EndToEnd, LeavesWhatIsExpected) {
+TEST_P(EndToEndTest, LeavesWhatIsExpected) {
   const CaseFolder& folder = *GetParam().folder;
   const fs::path caseDir = fs::path(SourceDir()) / folder.folder / GetParam().name;
   int programsRun = 0;

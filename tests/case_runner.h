@@ -52,11 +52,9 @@ void PrintTo(const CaseParam& param, std::ostream* out);
 /// Every case of `folder`, in name order.
 std::vector<CaseParam> CasesOf(const CaseFolder& folder);
 
-/// The case's name as a test name: letters and digits, others as '_'.
-std::string CaseTestName(const ::testing::TestParamInfo<CaseParam>& info);
-
-/// Instantiated once per folder: INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd,
-/// ::testing::ValuesIn(CasesOf(folder)), CaseTestName).
-class EndToEnd : public ::testing::TestWithParam<CaseParam> {};
+/// Instantiated once per folder: INSTANTIATE_TEST_SUITE_P(Cases, EndToEndTest,
+/// ::testing::ValuesIn(CasesOf(folder)), CaseName()), its cases named by
+/// their folders.
+class EndToEndTest : public ::testing::TestWithParam<CaseParam> {};
 
 }  // namespace vek::test

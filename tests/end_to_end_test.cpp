@@ -3,6 +3,7 @@
 // the error stream, the exit code and every file in the working directory.
 
 #include "tests/case_runner.h"
+#include "tests/support/param_names.h"
 
 namespace vek::test {
 namespace {
@@ -14,8 +15,8 @@ const CaseFolder kProgramCases{
     true,
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(CasesOf(kProgramCases)),
-                         CaseTestName);
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEndTest, ::testing::ValuesIn(CasesOf(kProgramCases)),
+                         CaseName());
 
 }  // namespace
 }  // namespace vek::test

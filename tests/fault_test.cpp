@@ -43,7 +43,7 @@ std::string GoodResults(const std::string& program) {
   return dir.Read("good.out");
 }
 
-TEST(Faults, ResultsFileOnAFullDevice) {
+TEST(FaultsTest, ResultsFileOnAFullDevice) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
@@ -57,7 +57,7 @@ TEST(Faults, ResultsFileOnAFullDevice) {
   }
 }
 
-TEST(Faults, ResultsFilePastTheFileSizeLimitKeepsAPrefix) {
+TEST(FaultsTest, ResultsFilePastTheFileSizeLimitKeepsAPrefix) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     const std::string good = GoodResults(program);
@@ -75,7 +75,7 @@ TEST(Faults, ResultsFilePastTheFileSizeLimitKeepsAPrefix) {
   }
 }
 
-TEST(Faults, WorkingDirectoryWithoutRoomForTheDrawingFile) {
+TEST(FaultsTest, WorkingDirectoryWithoutRoomForTheDrawingFile) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     const std::string good = GoodResults(program);
@@ -99,7 +99,7 @@ TEST(Faults, WorkingDirectoryWithoutRoomForTheDrawingFile) {
   }
 }
 
-TEST(Faults, ReadOnlyWorkingDirectory) {
+TEST(FaultsTest, ReadOnlyWorkingDirectory) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
@@ -113,7 +113,7 @@ TEST(Faults, ReadOnlyWorkingDirectory) {
   }
 }
 
-TEST(Faults, ConsoleOnAFullDevice) {
+TEST(FaultsTest, ConsoleOnAFullDevice) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
@@ -128,7 +128,7 @@ TEST(Faults, ConsoleOnAFullDevice) {
   }
 }
 
-TEST(Faults, StandardInputClosedOrExhaustedAtAPrompt) {
+TEST(FaultsTest, StandardInputClosedOrExhaustedAtAPrompt) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
@@ -149,7 +149,7 @@ TEST(Faults, StandardInputClosedOrExhaustedAtAPrompt) {
   }
 }
 
-TEST(Faults, BreakAtAPromptAndDuringALongRun) {
+TEST(FaultsTest, BreakAtAPromptAndDuringALongRun) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
@@ -183,7 +183,7 @@ TEST(Faults, BreakAtAPromptAndDuringALongRun) {
   }
 }
 
-TEST(Faults, UnreadableOrVanishedSequenceFile) {
+TEST(FaultsTest, UnreadableOrVanishedSequenceFile) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
@@ -219,7 +219,7 @@ TEST(Faults, UnreadableOrVanishedSequenceFile) {
   }
 }
 
-TEST(Faults, ResultsNameDenotingTheSequenceFileIsRefused) {
+TEST(FaultsTest, ResultsNameDenotingTheSequenceFileIsRefused) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
@@ -241,7 +241,7 @@ TEST(Faults, ResultsNameDenotingTheSequenceFileIsRefused) {
   }
 }
 
-TEST(Faults, PlantedTemporaryFileIsLeftAlone) {
+TEST(FaultsTest, PlantedTemporaryFileIsLeftAlone) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir good;
@@ -268,7 +268,7 @@ TEST(Faults, PlantedTemporaryFileIsLeftAlone) {
   }
 }
 
-TEST(Faults, AwkwardFileNamesAreUsedWhole) {
+TEST(FaultsTest, AwkwardFileNamesAreUsedWhole) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
@@ -311,7 +311,7 @@ namespace {
 // Twelve sequences at one common distance have 12^10 minimal trees; the
 // list must stop at the memory the process may use, promptly, with the
 // memory-exhausted error and nothing more written.
-TEST(Faults, AstronomicallyManyTreesEndWithMemoryExhausted) {
+TEST(FaultsTest, AstronomicallyManyTreesEndWithMemoryExhausted) {
 #if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else
@@ -355,7 +355,7 @@ constexpr const char* kSevenTied =
 // A termination request ends the run before the next tree: the results file
 // keeps every line written, up to the end of the last tree drawn, and no
 // temporary drawing file is left; at a prompt it ends the run at once.
-TEST(Faults, TerminationRequestAtAPromptAndDuringALongRun) {
+TEST(FaultsTest, TerminationRequestAtAPromptAndDuringALongRun) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir good;
@@ -396,7 +396,7 @@ TEST(Faults, TerminationRequestAtAPromptAndDuringALongRun) {
 // The console closing is a break: at a prompt the run ends with 255; during
 // a run it goes on to its next console operation, the end stamp, so the
 // results file is whole, and no temporary file is left.
-TEST(Faults, ConsoleClosingIsABreak) {
+TEST(FaultsTest, ConsoleClosingIsABreak) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     ScratchDir dir;
@@ -426,7 +426,7 @@ TEST(Faults, ConsoleClosingIsABreak) {
 
 // On a terminal the operator's typing shows the answers; the program writes
 // them itself only when they come from a pipe.
-TEST(Faults, AnswersAreShownOnceOnATerminal) {
+TEST(FaultsTest, AnswersAreShownOnceOnATerminal) {
   ScratchDir dir;
   dir.Write("vek.chr", "ACGT\r\nACGA\r\n");
   ProcessOptions options;
@@ -451,7 +451,7 @@ TEST(Faults, AnswersAreShownOnceOnATerminal) {
 // limit of 3 GB: the count of the trees (12^10, 11^9 in vek5) is known before
 // any is listed, so the run ends with the memory-exhausted error at once,
 // whatever the bound, and stays small.
-TEST(Faults, TreesThatCannotFitEndTheRunBeforeAnyIsListed) {
+TEST(FaultsTest, TreesThatCannotFitEndTheRunBeforeAnyIsListed) {
 #if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else

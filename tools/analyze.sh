@@ -2,7 +2,8 @@
 # Static analysis: clang-tidy (checks from .clang-tidy, every warning an
 # error) over every .cpp file that the build compiles, tests, benchmarks and
 # fuzz targets included, with the headers they include; cppcheck over the
-# sources that are not tests. Exits non-zero on any finding.
+# sources that are not tests; ESLint over the HTML page's script
+# (network_reports/html_report.js). Exits non-zero on any finding.
 #
 #   tools/analyze.sh [build-dir]
 #
@@ -10,6 +11,11 @@
 # compile database for clang-tidy; it is configured here when it has no
 # CMake cache yet, and refreshed otherwise so that new files are in it.
 # CLANG_TIDY, CPPCHECK and JOBS override the tools and the parallelism.
+#
+# ESLint and what it needs are pinned by tools/eslint/package-lock.json and
+# installed into tools/eslint/node_modules (not tracked) by npm ci, which
+# checks every package against the lock file's integrity hash; again only
+# when the lock file changed since.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,7 +27,7 @@ clang_tidy="${CLANG_TIDY:-clang-tidy}"
 cppcheck="${CPPCHECK:-cppcheck}"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-for tool in "$clang_tidy" "$cppcheck" cmake; do
+for tool in "$clang_tidy" "$cppcheck" cmake node npm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "analyze: $tool not found" >&2
     exit 2
@@ -55,6 +61,18 @@ database="$build_dir/compile_commands.json"
 if [[ ! -f "$database" ]]; then
   echo "analyze: $database was not written" >&2
   exit 2
+fi
+
+# The page's linter, as the lock file pins it.
+lint_dir="$root/tools/eslint"
+if [[ ! -f "$lint_dir/node_modules/.package-lock.json" ||
+      "$lint_dir/package-lock.json" -nt "$lint_dir/node_modules/.package-lock.json" ]]; then
+  npm_log="$build_dir/analyze-npm.log"
+  if ! (cd "$lint_dir" && npm ci --no-audit --no-fund --ignore-scripts) >"$npm_log" 2>&1; then
+    cat "$npm_log" >&2
+    echo "analyze: installing the linter of the page's script (npm ci in $lint_dir) failed" >&2
+    exit 2
+  fi
 fi
 
 cd "$root"
@@ -123,6 +141,16 @@ done | xargs -0 -n 2 -P "$jobs" bash -c 'analyze_one "$1" "$2"' _
 
 passed=0
 failed=0
+# The page's script.
+eslint_log="$log_dir/eslint.log"
+if "$lint_dir/node_modules/.bin/eslint" --config "$lint_dir/eslint.config.mjs" \
+     network_reports/html_report.js >"$eslint_log" 2>&1; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "--- eslint network_reports/html_report.js"
+  cat "$eslint_log"
+fi
 for tool in clang-tidy cppcheck; do
   for file in "${files[@]}"; do
     [[ $tool == cppcheck ]] && is_test "$file" && continue

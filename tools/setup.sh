@@ -7,7 +7,8 @@
 #   tools/setup.sh run     build and run both programs and vek
 #   tools/setup.sh test    and run the whole test suite (vek's tests included)
 #   tools/setup.sh check   and what CI runs: sanitizers, fuzzing, clang-tidy,
-#                          cppcheck, the format check, the benchmarks' build
+#                          cppcheck, ESLint, the format check, the benchmarks'
+#                          build
 #   tools/setup.sh bench   build and run the benchmarks, networkx and igraph
 #                          beside them
 #   tools/setup.sh MODE --list   prints the packages MODE needs, one a line
@@ -34,9 +35,10 @@ test_packages=(libgtest-dev libgmock-dev nlohmann-json3-dev librsvg2-bin chromiu
                python3 python3-networkx python3-igraph)
 # clang with its sanitizer and fuzzer runtimes, the analysers, the
 # formatter; the analysis compiles the benchmarks too; git lists the files;
-# Open MPI runs vek network across processes (its test and benchmark).
+# Open MPI runs vek network across processes (its test and benchmark);
+# Node.js and npm install and run ESLint, the linter of the page's script.
 check_packages=(clang libclang-rt-dev clang-tidy clang-format cppcheck libbenchmark-dev git
-                libopenmpi-dev openmpi-bin)
+                libopenmpi-dev openmpi-bin nodejs npm)
 bench_packages=(libbenchmark-dev python3 python3-networkx python3-igraph time
                 libopenmpi-dev openmpi-bin)
 
@@ -61,11 +63,14 @@ if ! command -v dpkg-query > /dev/null 2>&1; then
   exit 0
 fi
 
-# A package counts as there when dpkg has it installed.
+# A package counts as there when dpkg has it installed, or an installed
+# package provides it (a nodejs package of Node.js's own that brings its npm).
+provided=" $(dpkg-query -W -f='${db:Status-Status} ${Provides}\n' 2> /dev/null |
+             sed -n 's/^installed //p' | sed 's/ *([^)]*)//g; s/, */ /g' | tr '\n' ' ') "
 missing=()
 for package in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2> /dev/null || true)
-  [[ $status == installed ]] || missing+=("$package")
+  [[ $status == installed || $provided == *" $package "* ]] || missing+=("$package")
 done
 if [[ ${#missing[@]} -eq 0 ]]; then
   echo "setup: every package for '$mode' is installed"

@@ -20,6 +20,7 @@
 #include "sequences/distribution.h"
 #include "sequences/mutation_counts.h"
 #include "sequences/sequence_table.h"
+#include "tests/support/param_names.h"
 #include "tests/support/test_support.h"
 #include "tree_drawing/drawing_file.h"
 #include "tree_drawing/tree_distribution.h"
@@ -63,7 +64,7 @@ Rows DrawInto(ScratchDir& dir, const BuildProfile& profile, const Edges& edges, 
   return RowsOf(*grid, extent);
 }
 
-TEST(DrawingFileText, HoldsOneLinePerLeafWithBranchesIndentedToTheirParent) {
+TEST(DrawingFileTextTest, HoldsOneLinePerLeafWithBranchesIndentedToTheirParent) {
   NodeLevel levels;
   EXPECT_EQ(DrawingFileText(MakeEdgeSet(kSevenSequenceTree), 7, levels),
             " 1--- 2--- 5\r\n\r\n\r\n"
@@ -108,9 +109,11 @@ struct DrawingCase {
   Rows rows;
 };
 
-class DrawTreeCases : public ::testing::TestWithParam<DrawingCase> {};
+void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(DrawTreeCases, DrawsTheRowsWithTheirBars) {
+class DrawTreeCasesTest : public ::testing::TestWithParam<DrawingCase> {};
+
+TEST_P(DrawTreeCasesTest, DrawsTheRowsWithTheirBars) {
   const DrawingCase& c = GetParam();
   ScratchDir dir;
   EXPECT_EQ(DrawInto(dir, *c.profile, c.edges, c.seqCount), c.rows);
@@ -118,7 +121,7 @@ TEST_P(DrawTreeCases, DrawsTheRowsWithTheirBars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Trees, DrawTreeCases,
+    Trees, DrawTreeCasesTest,
     ::testing::Values(
         DrawingCase{"SevenSequences", &kVek6Win, 7, kSevenSequenceTree, kSevenSequenceRows},
         DrawingCase{"SevenSequencesVek5", &kVek5, 7, kSevenSequenceTree, kSevenSequenceRows},
@@ -173,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
             {{1, 2}, {2, 3}, {2, 4}, {1, 5}, {1, 6}},
             {" 1--- 2--- 3", " |    |     ", " |    |     ", " |     --- 4", " |          ",
              " |          ", " |--- 5     ", " |          ", " |          ", "  --- 6     "}}),
-    [](const ::testing::TestParamInfo<DrawingCase>& param) { return param.param.name; });
+    test::CaseName());
 
-TEST(ReadDrawing, TakesNothingBeyondTheProfilesGrid) {
+TEST(ReadDrawingTest, TakesNothingBeyondTheProfilesGrid) {
   auto grid = std::make_unique<DrawingGrid>();
   grid->At(kVek5.gridRows + 1, 1) = 'x';
   std::string text;
@@ -196,7 +199,7 @@ TEST(ReadDrawing, TakesNothingBeyondTheProfilesGrid) {
   EXPECT_EQ(grid->At(3, 1), 'c');
 }
 
-TEST(DrawTreesHeader, NumbersStandRightAlignedInFourAndAreNeverCut) {
+TEST(DrawTreesHeaderTest, NumbersStandRightAlignedInFourAndAreNeverCut) {
   EXPECT_EQ(TreeHeader(12, 150), "    * Tree #  12 of 150.");
   EXPECT_EQ(TreeHeader(1, 1), "    * Tree #   1 of   1.");
   EXPECT_EQ(TreeHeader(9999, 9999), "    * Tree #9999 of9999.");
@@ -255,7 +258,7 @@ std::string DistributionBlock(const std::vector<int>& counts, const RunFigures& 
 
 const std::vector<std::string> kFourSequences = {"ACGTAC", "ACGTTC", "ACCTTC", "TCGTAC"};
 
-TEST(DrawTrees, WritesHeaderDrawingAndDistributionOfEveryTreeInListOrder) {
+TEST(DrawTreesTest, WritesHeaderDrawingAndDistributionOfEveryTreeInListOrder) {
   ScratchDir dir;
   auto tables = MakeTables(kFourSequences, {{{1, 2}, {2, 3}, {1, 4}}, {{1, 2}, {2, 3}, {2, 4}}});
 
@@ -272,7 +275,7 @@ TEST(DrawTrees, WritesHeaderDrawingAndDistributionOfEveryTreeInListOrder) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"results.out"});
 }
 
-TEST(DrawTrees, TreeCountBeyondSixteenBitsIsWrittenWhole) {
+TEST(DrawTreesTest, TreeCountBeyondSixteenBitsIsWrittenWhole) {
   ScratchDir dir;
   auto tables = MakeTables({"AC", "AG"}, {{{1, 2}}});
   tables->treeCount = 70000;
@@ -281,7 +284,7 @@ TEST(DrawTrees, TreeCountBeyondSixteenBitsIsWrittenWhole) {
   EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "    * Tree #   1 of70000.");
 }
 
-TEST(DrawTrees, EmptyListWritesNothingAndMakesNoFile) {
+TEST(DrawTreesTest, EmptyListWritesNothingAndMakesNoFile) {
   ScratchDir dir;
   auto tables = MakeTables(kFourSequences, {});
   std::string bytes = test::CaptureResults(
@@ -303,9 +306,11 @@ struct Occupant {
   void (*check)(const ScratchDir& dir);
 };
 
-class DrawingFileOccupied : public ::testing::TestWithParam<Occupant> {};
+void PrintTo(const Occupant& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(DrawingFileOccupied, LeavesWhatItFindsAndStillDraws) {
+class DrawingFileOccupiedTest : public ::testing::TestWithParam<Occupant> {};
+
+TEST_P(DrawingFileOccupiedTest, LeavesWhatItFindsAndStillDraws) {
   ScratchDir dir;
   GetParam().make(dir);
   const std::vector<std::string> before = dir.Entries();
@@ -317,7 +322,7 @@ TEST_P(DrawingFileOccupied, LeavesWhatItFindsAndStillDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, DrawingFileOccupied,
+    Names, DrawingFileOccupiedTest,
     ::testing::Values(
         Occupant{"RegularFile", [](const ScratchDir& dir) { dir.Write("vek.tmp", "keep me\r\n"); },
                  [](const ScratchDir& dir) { EXPECT_EQ(dir.Read("vek.tmp"), "keep me\r\n"); }},
@@ -343,9 +348,9 @@ INSTANTIATE_TEST_SUITE_P(
                    ASSERT_EQ(::mkdirat(dir.fd(), "vek.tmp.1", 0700), 0);
                  },
                  [](const ScratchDir& dir) { EXPECT_EQ(dir.Read("vek.tmp"), "zero"); }}),
-    [](const ::testing::TestParamInfo<Occupant>& param) { return param.param.name; });
+    test::CaseName());
 
-TEST(DrawingFile, IsPrivateUnderTheNextFreeNameAndGoesWithItsOwner) {
+TEST(DrawingFileTest, IsPrivateUnderTheNextFreeNameAndGoesWithItsOwner) {
   ScratchDir dir;
   dir.Write("vek.tmp", "");
   {
@@ -362,7 +367,7 @@ TEST(DrawingFile, IsPrivateUnderTheNextFreeNameAndGoesWithItsOwner) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"vek.tmp"});
 }
 
-TEST(DrawingFile, NeverDeletesAFileThatReplacedItsOwn) {
+TEST(DrawingFileTest, NeverDeletesAFileThatReplacedItsOwn) {
   ScratchDir dir;
   {
     DrawingFile file(dir.fd());
@@ -373,7 +378,7 @@ TEST(DrawingFile, NeverDeletesAFileThatReplacedItsOwn) {
   EXPECT_EQ(dir.Read("vek.tmp"), "someone else's");
 }
 
-TEST(DrawingFile, NoFreeNameIsFatalAndTouchesNothing) {
+TEST(DrawingFileTest, NoFreeNameIsFatalAndTouchesNothing) {
   ScratchDir dir;
   dir.Write("vek.tmp", "0");
   for (int i = 1; i < DrawingFile::kNamesTried; ++i) dir.Write("vek.tmp." + std::to_string(i), "x");
@@ -407,7 +412,7 @@ void ExpectCreationFails(int directoryFd, int number) {
   EXPECT_EQ(bytes, "");
 }
 
-TEST(DrawTrees, RemovedWorkingDirectoryIsFatalBeforeTheHeader) {
+TEST(DrawTreesTest, RemovedWorkingDirectoryIsFatalBeforeTheHeader) {
   ScratchDir dir;
   ASSERT_EQ(::mkdirat(dir.fd(), "gone", 0700), 0);
   int gone = ::openat(dir.fd(), "gone", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -417,7 +422,7 @@ TEST(DrawTrees, RemovedWorkingDirectoryIsFatalBeforeTheHeader) {
   ::close(gone);
 }
 
-TEST(DrawTrees, ReadOnlyWorkingDirectoryIsFatal) {
+TEST(DrawTreesTest, ReadOnlyWorkingDirectoryIsFatal) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from creating files";
   ScratchDir dir;
   ASSERT_EQ(::fchmod(dir.fd(), 0500), 0);
@@ -448,7 +453,7 @@ class FileSizeCap {
   bool applied_ = false;
 };
 
-TEST(DrawTrees, FailedWriteOfTheDrawingFileStopsBeforeThatTreesHeaderAndLeavesNoFile) {
+TEST(DrawTreesTest, FailedWriteOfTheDrawingFileStopsBeforeThatTreesHeaderAndLeavesNoFile) {
   ScratchDir dir;
   // The path's file holds 17 bytes, the star's 33: only the second fails.
   auto tables = MakeTables(kFourSequences, {{{1, 2}, {2, 3}, {3, 4}}, {{1, 2}, {1, 3}, {1, 4}}});

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "tests/support/test_support.h"
 
 namespace vek {
@@ -28,9 +29,11 @@ struct OrientationCase {
   Edges oriented;
 };
 
-class OrientTreesCases : public ::testing::TestWithParam<OrientationCase> {};
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(OrientTreesCases, RootsTheTreeAtSequenceOneInPreorder) {
+class OrientTreesCasesTest : public ::testing::TestWithParam<OrientationCase> {};
+
+TEST_P(OrientTreesCasesTest, RootsTheTreeAtSequenceOneInPreorder) {
   const OrientationCase& c = GetParam();
   TreeList trees;
   trees.AppendTree(MakeEdgeSet(c.stored));
@@ -45,7 +48,7 @@ TEST_P(OrientTreesCases, RootsTheTreeAtSequenceOneInPreorder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Trees, OrientTreesCases,
+    Trees, OrientTreesCasesTest,
     ::testing::Values(
         OrientationCase{"TwoSequences", 2, {{2, 1}}, {{1, 2}}},
         OrientationCase{"ParentChildKeptChildParentSwapped", 3, {{1, 2}, {3, 2}}, {{1, 2}, {2, 3}}},
@@ -89,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                          {9, 10},
                          {10, 11},
                          {11, 12}}}),
-    [](const ::testing::TestParamInfo<OrientationCase>& param) { return param.param.name; });
+    test::CaseName());
 
-TEST(OrientTrees, CountsEveryTreeAndOrientsEachOnItsOwn) {
+TEST(OrientTreesTest, CountsEveryTreeAndOrientsEachOnItsOwn) {
   TreeList trees;
   trees.AppendTree(MakeEdgeSet({{2, 1}, {3, 1}, {4, 2}}));
   trees.AppendTree(MakeEdgeSet({{3, 1}, {3, 2}, {4, 2}}));
@@ -109,7 +112,7 @@ TEST(OrientTrees, CountsEveryTreeAndOrientsEachOnItsOwn) {
   EXPECT_EQ(ReadEdges(trees.at(2), 3), (Edges{{1, 4}, {4, 2}, {4, 3}}));
 }
 
-TEST(OrientTrees, EmptyListChangesNothing) {
+TEST(OrientTreesTest, EmptyListChangesNothing) {
   TreeList trees;
   trees.MarkEmpty();
   VisitedFlags visited;
@@ -122,7 +125,7 @@ TEST(OrientTrees, EmptyListChangesNothing) {
   EXPECT_EQ(orientedEdges, MakeEdgeSet({{5, 6}}));
 }
 
-TEST(OrientTrees, AnOrientedTreeStaysUnchanged) {
+TEST(OrientTreesTest, AnOrientedTreeStaysUnchanged) {
   const EdgeSet oriented = MakeEdgeSet({{1, 2}, {2, 5}, {2, 6}, {1, 3}, {1, 4}, {4, 7}});
   TreeList trees;
   trees.AppendTree(oriented);

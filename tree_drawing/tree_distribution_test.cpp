@@ -49,7 +49,7 @@ std::vector<int> UsedCounts(const MutationCounts& counts, const RunFigures& figu
   return used;
 }
 
-TEST(CountTreeMutations, CountsTheEdgesThatChangeEachPosition) {
+TEST(CountTreeMutationsTest, CountsTheEdgesThatChangeEachPosition) {
   // The fourth row is longer: its extra characters lie beyond usedLength.
   Sequences sequences({"ACGTAC", "ACGTTC", "ACCTTC", "TCGTACGGG"});
   auto counts = std::make_unique<MutationCounts>();
@@ -71,7 +71,7 @@ TEST(CountTreeMutations, CountsTheEdgesThatChangeEachPosition) {
   EXPECT_EQ(UsedCounts(*counts, sequences.figures), (std::vector<int>{1, 0, 1, 0, 2, 0}));
 }
 
-TEST(CountTreeMutations, TwoSequencesCountTheirDifferences) {
+TEST(CountTreeMutationsTest, TwoSequencesCountTheirDifferences) {
   Sequences sequences({"ACGTN-", "TCGANA"});
   MutationCounts counts;
   CountTreeMutations(MakeEdgeSet({{1, 2}}), *sequences.table, sequences.figures, counts);
@@ -85,7 +85,7 @@ int Distance(const SequenceTable& table, const RunFigures& figures, int a, int b
   return distance;
 }
 
-TEST(CountTreeMutations, CountsAddUpToTheTreesDistanceSumForAnyOrientation) {
+TEST(CountTreeMutationsTest, CountsAddUpToTheTreesDistanceSumForAnyOrientation) {
   Sequences sequences({"ACGTACGTAA", "ACGTTCGTAA", "ACCTTCGAAA", "TCGTACGTAC", "TCGAACGTAC"});
   const std::vector<Edges> trees = {
       {{1, 2}, {2, 3}, {1, 4}, {4, 5}},
@@ -121,7 +121,7 @@ TEST(CountTreeMutations, CountsAddUpToTheTreesDistanceSumForAnyOrientation) {
 // Rows of every length from a few positions to the table's width, so that
 // the counts are made in whole steps of many positions and in the positions
 // left after them; twelve rows of few letters, random trees.
-TEST(CountTreeMutations, AgreesWithAPlainComparisonAtEveryLength) {
+TEST(CountTreeMutationsTest, AgreesWithAPlainComparisonAtEveryLength) {
   std::mt19937 random(4711);
   for (const int length : {1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 898, 1499, kMaxLenLimit}) {
     for (const int seqCount : {2, 5, kMaxSeqLimit}) {

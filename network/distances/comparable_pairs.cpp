@@ -42,7 +42,16 @@ ComparablePairs::ComparablePairs(std::span<const std::string> rows, WorkerTeam& 
   flagged_.assign(count_, 0);
   core_ = count_;
   unjoined_ = count_;
+  const std::size_t best = FillPlanes(rows, columns, team);
+  std::vector<std::uint8_t> outside(count_, 1);
+  const std::vector<std::uint32_t> others = RowsOutside(best, columns, outside);
+  if (others.empty()) return;
+  FindUncomparable(others, outside, team);
+  FindUnjoined(others, outside);
+}
 
+std::size_t ComparablePairs::FillPlanes(std::span<const std::string> rows, std::size_t columns,
+                                        WorkerTeam& team) {
   // The planes, and how many rows know each column.
   std::vector<std::vector<std::uint32_t>> known(static_cast<std::size_t>(team.size()));
   ParallelFor(team, count_, kRowsPerPiece, [&](std::size_t begin, std::size_t end, int worker) {
@@ -65,10 +74,11 @@ ComparablePairs::ComparablePairs(std::span<const std::string> rows, WorkerTeam& 
   for (std::size_t c = 0; c < columns; ++c) {
     if (best == columns || perColumn[c] > perColumn[best]) best = c;
   }
+  return best;
+}
 
-  // Rows unknown at the best column: every pair without a shared column has
-  // one of them.
-  std::vector<std::uint8_t> outside(count_, 1);
+std::vector<std::uint32_t> ComparablePairs::RowsOutside(std::size_t best, std::size_t columns,
+                                                        std::vector<std::uint8_t>& outside) {
   std::vector<std::uint32_t> others;
   for (std::size_t r = 0; r < count_; ++r) {
     const std::uint64_t* plane = Plane(r);
@@ -82,9 +92,11 @@ ComparablePairs::ComparablePairs(std::span<const std::string> rows, WorkerTeam& 
       empty_.push_back(static_cast<std::uint32_t>(r));
     }
   }
-  if (others.empty()) return;
+  return others;
+}
 
-  // Each row outside against every row, a pair of two outside rows once.
+void ComparablePairs::FindUncomparable(const std::vector<std::uint32_t>& others,
+                                       const std::vector<std::uint8_t>& outside, WorkerTeam& team) {
   struct Found {
     std::uint64_t count = 0;
     std::vector<SequencePair> first;
@@ -114,7 +126,10 @@ ComparablePairs::ComparablePairs(std::span<const std::string> rows, WorkerTeam& 
     firstPairs_.insert(firstPairs_.end(), mine.first.begin(), mine.first.end());
   }
   KeepFirst(firstPairs_, kFirstPairs);
+}
 
+void ComparablePairs::FindUnjoined(const std::vector<std::uint32_t>& others,
+                                   const std::vector<std::uint8_t>& outside) {
   // The rows joined to the core: the columns they know spread from the
   // core's, pass after pass, until a pass joins no row.
   if (core_ == count_) {

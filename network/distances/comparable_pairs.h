@@ -60,6 +60,23 @@ class ComparablePairs {
   ComparablePairs() = default;
   const std::uint64_t* Plane(std::size_t k) const { return planes_.data() + k * words_; }
 
+  // The constructor's phases.
+  /// The planes of the first `columns` columns; the column known in the most
+  /// rows (`columns` when there is none).
+  std::size_t FillPlanes(std::span<const std::string> rows, std::size_t columns, WorkerTeam& team);
+  /// The rows unknown at column `best` (`outside`, and in order), every
+  /// pair without a shared column has one of them; the core and the empty
+  /// rows.
+  std::vector<std::uint32_t> RowsOutside(std::size_t best, std::size_t columns,
+                                         std::vector<std::uint8_t>& outside);
+  /// The pairs without a shared column: each row of `others` against every
+  /// row, a pair of two outside rows once.
+  void FindUncomparable(const std::vector<std::uint32_t>& others,
+                        const std::vector<std::uint8_t>& outside, WorkerTeam& team);
+  /// The first row that no chain of comparable pairs joins to the core.
+  void FindUnjoined(const std::vector<std::uint32_t>& others,
+                    const std::vector<std::uint8_t>& outside);
+
   std::size_t count_ = 0;
   std::size_t words_ = 0;
   std::vector<std::uint64_t> planes_;

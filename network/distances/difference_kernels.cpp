@@ -35,12 +35,4 @@ DifferenceKernel SelectDifferenceKernel(int planes, bool masked, KernelChoice ch
   return internal::PortableKernel(planes, masked);
 }
 
-const char* DifferenceKernelName(KernelChoice choice) {
-  if (choice == KernelChoice::kBest) {
-    if (HasAvx2()) return "avx2";
-    if (HasPopcnt()) return "popcnt";
-  }
-  return "portable";
-}
-
 }  // namespace vek::network

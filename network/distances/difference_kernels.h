@@ -33,9 +33,6 @@ enum class KernelChoice {
 /// The kernel for `planes` planes (1 .. kMaxPlanes), with or without a mask.
 DifferenceKernel SelectDifferenceKernel(int planes, bool masked, KernelChoice choice);
 
-/// Name of the instruction set `SelectDifferenceKernel` uses for `choice`.
-const char* DifferenceKernelName(KernelChoice choice);
-
 namespace internal {
 DifferenceKernel PortableKernel(int planes, bool masked);
 DifferenceKernel PopcntKernel(int planes, bool masked);

@@ -6,6 +6,7 @@
 
 #include "network/execution/worker_team.h"
 #include "tests/support/network_test_inputs.h"
+#include "tests/support/param_names.h"
 
 namespace vek::network {
 namespace {
@@ -18,6 +19,8 @@ struct EncodingCase {
   std::size_t length;
   MissingRule rule;
 };
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 class EncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 
@@ -72,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                      MissingRule::kReference},
         EncodingCase{"PairwiseShort", "ACGTN-", 70, MissingRule::kPairwise},
         EncodingCase{"PairwiseAmbiguity", "ACGTURYN-?acgu", 3000, MissingRule::kPairwise}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vek::test::CaseName());
 
 TEST(EncodingRulesTest, ReferenceRuleAndPairwiseDeletion) {
   // Column by column: N and - stand for the reference's base in rows 2 and

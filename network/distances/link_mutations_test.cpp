@@ -12,7 +12,7 @@
 namespace vek::network {
 namespace {
 
-TEST(LinkMutations, EachRuleAtTheInputsPositions) {
+TEST(LinkMutationsTest, EachRuleAtTheInputsPositions) {
   SequenceSet sequences{{"ACGTAC", "ACNTTC", "-CGAAG"}, {{"r"}, {"s"}, {"t"}}, {}};
   struct Case {
     std::size_t a;
@@ -43,7 +43,7 @@ TEST(LinkMutations, EachRuleAtTheInputsPositions) {
 // pair under every rule (gaps, N, ambiguity codes, U beside T, lower case,
 // invariant columns, rows of unequal length), also once the rows were let
 // go of as they were encoded.
-TEST(LinkMutations, TheEncodingGivesTheRowsOwn) {
+TEST(LinkMutationsTest, TheEncodingGivesTheRowsOwn) {
   struct Case {
     MissingRule rule;
     const char* alphabet;
@@ -75,7 +75,7 @@ TEST(LinkMutations, TheEncodingGivesTheRowsOwn) {
   }
 }
 
-TEST(LinkMutations, NodeSequencesComparedAsTheyAre) {
+TEST(LinkMutationsTest, NodeSequencesComparedAsTheyAre) {
   const std::vector<Mutation> mutations = SequenceMutations("ACGT", "aGGTT");
   ASSERT_EQ(mutations.size(), 1U);
   EXPECT_EQ(mutations[0].column, 1U);

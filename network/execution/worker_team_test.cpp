@@ -19,7 +19,7 @@ int WorkersThatRan(WorkerTeam& team) {
   return ran.load();
 }
 
-TEST(WorkerTeam, StartsTheThreadsAskedFor) {
+TEST(WorkerTeamTest, StartsTheThreadsAskedFor) {
   for (int threads : {0, 1, 2, 5}) {
     WorkerTeam team(threads);
     EXPECT_EQ(team.size(), threads < 1 ? 1 : threads);
@@ -29,7 +29,7 @@ TEST(WorkerTeam, StartsTheThreadsAskedFor) {
 
 // Threads whose stacks find no address space left are not started: the team
 // is smaller and works, instead of ending the process.
-TEST(WorkerTeam, WorksWithTheThreadsTheSystemGives) {
+TEST(WorkerTeamTest, WorksWithTheThreadsTheSystemGives) {
 #if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else

@@ -13,6 +13,7 @@
 #include "base/located_error.h"
 #include "network/input/input_error.h"
 #include "sequences/sequence_reading.h"
+#include "tests/support/param_names.h"
 #include "tests/support/reader_cases.h"
 
 namespace vek::network {
@@ -23,6 +24,8 @@ struct RowsCase {
   std::string bytes;
   std::vector<std::string> rows;
 };
+
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
 class ChrRowsTest : public ::testing::TestWithParam<RowsCase> {};
 
@@ -40,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"CarriageReturnTwiceIsOneLineEnd", "AC\r\rXGT\r\r", {"AC", "XGT"}},
         RowsCase{"UnequalLengthsKept", "ACGTAC\r\nAC\r\nACG\r\n", {"ACGTAC", "AC", "ACG"}},
         RowsCase{"NInReference", "ANGT\r\nAC-T\r\n", {"ANGT", "AC-T"}}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vek::test::CaseName());
 
 struct FaultCase {
   std::string name;
@@ -49,6 +52,8 @@ struct FaultCase {
   std::int64_t column;
   std::string message;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class ChrFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
@@ -81,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"HighByte", "ACGT\r\nAC\xe9T\r\n", 2, 3, "chr(233)"},
                       FaultCase{"OneSequence", "ACGT\r\n\r\n", 0, 0, "only one sequence"},
                       FaultCase{"Empty", "", 0, 0, "no sequence"}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vek::test::CaseName());
 
 TEST(NamesTest, OneLinePerSequenceMembersByTabs) {
   EXPECT_EQ(ParseNames("Homo sapiens\nPan\tPan paniscus\r\n", 2, "x.names"),

@@ -170,7 +170,7 @@ std::string FromStandardInput(const std::string& bytes, const Reading& read) {
   return shown;
 }
 
-TEST(MappedInput, EveryReaderReadsAMappedFileAndStandardInputAsTheBytesInMemory) {
+TEST(MappedInputTest, EveryReaderReadsAMappedFileAndStandardInputAsTheBytesInMemory) {
   struct Case {
     const char* name;
     std::string bytes;

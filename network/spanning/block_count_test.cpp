@@ -8,6 +8,7 @@
 #include <random>
 
 #include "network/execution/worker_team.h"
+#include "tests/support/param_names.h"
 
 namespace vek::network {
 namespace {
@@ -80,6 +81,8 @@ struct KnownCase {
   std::string trees;
 };
 
+void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
+
 class KnownBlockTest : public ::testing::TestWithParam<KnownCase> {};
 
 TEST_P(KnownBlockTest, CountAndLinkCountsAddUp) {
@@ -110,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 60^58 and 130^128: several primes, shared out among the team.
         KnownCase{"K60", Complete(60), Power(60, 58)},
         KnownCase{"K130", Complete(130), Power(130, 128)}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vek::test::CaseName());
 
 TEST(BlockCountTest, EqualsAListingOnRandomMultigraphs) {
   std::mt19937_64 random(21);

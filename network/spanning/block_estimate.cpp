@@ -253,24 +253,17 @@ std::vector<double> Solve(const Laplacian& l, const std::vector<double>& b,
   return x;
 }
 
-/// log det of the Laplacian without its last node left, by eliminating the
-/// nodes one by one in order of fewest neighbours (each step a Schur
-/// complement: the node's neighbours become linked among themselves), the
-/// rest by a dense Cholesky factorisation once it is dense. Empty when that
-/// rest would exceed `denseRemainder` rows, or the links made along the way
-/// the entries it would hold.
-std::optional<double> LogDeterminantByElimination(const Laplacian& l, std::size_t denseRemainder,
-                                                  WorkerTeam& team) {
-  using Entry = std::pair<std::uint32_t, double>;
-  const std::size_t n = l.n;
-  std::vector<std::vector<Entry>> adjacent(n);
-  std::vector<double> diagonal(l.degree);
-  for (std::size_t i = 0; i < n; ++i) {
+using Entry = std::pair<std::uint32_t, double>;
+
+/// The Laplacian's off-diagonal entries, row by row, each row by neighbour;
+/// parallel links are one entry.
+std::vector<std::vector<Entry>> OffDiagonalRows(const Laplacian& l) {
+  std::vector<std::vector<Entry>> adjacent(l.n);
+  for (std::size_t i = 0; i < l.n; ++i) {
     auto& row = adjacent[i];
     for (std::uint32_t k = l.first[i]; k < l.first[i + 1]; ++k)
       row.emplace_back(l.neighbour[k], -l.weight[k]);
     std::sort(row.begin(), row.end());
-    // Parallel links are one entry.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < row.size(); ++k) {
       if (kept > 0 && row[kept - 1].first == row[k].first) {
@@ -281,73 +274,103 @@ std::optional<double> LogDeterminantByElimination(const Laplacian& l, std::size_
     }
     row.resize(kept);
   }
+  return adjacent;
+}
+
+/// The Laplacian as the elimination leaves it: the rows of the nodes not
+/// gone yet, the log of the pivots so far.
+struct Elimination {
+  std::vector<std::vector<Entry>> adjacent;
+  std::vector<double> diagonal;
+  std::vector<std::uint8_t> gone;
+  std::size_t left = 0;
+  double logDeterminant = 0.0;
+};
+
+/// Row i of `row` after node v's elimination with `column` (its entries,
+/// a = a_iv among them), into `merged`: without v, with -a_iv a_jv / pivot
+/// added for every other j.
+void EliminateFromRow(const std::vector<Entry>& row, const std::vector<Entry>& column,
+                      std::uint32_t i, std::uint32_t v, double a, double pivot,
+                      std::vector<Entry>& merged) {
+  merged.clear();
+  std::size_t x = 0;
+  std::size_t y = 0;
+  while (x < row.size() || y < column.size()) {
+    if (y < column.size() && column[y].first == i) {
+      ++y;
+      continue;
+    }
+    if (x < row.size() && row[x].first == v) {
+      ++x;
+      continue;
+    }
+    if (y == column.size() || (x < row.size() && row[x].first < column[y].first)) {
+      merged.push_back(row[x++]);
+    } else if (x == row.size() || column[y].first < row[x].first) {
+      merged.emplace_back(column[y].first, -a * column[y].second / pivot);
+      ++y;
+    } else {
+      merged.emplace_back(row[x].first, row[x].second - a * column[y].second / pivot);
+      ++x;
+      ++y;
+    }
+  }
+}
+
+/// Eliminates the nodes one by one in order of fewest neighbours (each step
+/// a Schur complement: the node's neighbours become linked among
+/// themselves) while the rest is sparse. False when a pivot is not positive
+/// or the links made along the way exceed what a dense rest of
+/// `denseRemainder` rows would hold.
+bool EliminateSparseNodes(Elimination& e, std::size_t denseRemainder) {
+  const std::size_t n = e.adjacent.size();
   using Key = std::pair<std::size_t, std::uint32_t>;  // degree, node
   std::priority_queue<Key, std::vector<Key>, std::greater<>> queue;
-  for (std::uint32_t i = 0; i < n; ++i) queue.emplace(adjacent[i].size(), i);
-  std::vector<std::uint8_t> gone(n, 0);
-  std::size_t left = n;
+  for (std::uint32_t i = 0; i < n; ++i) queue.emplace(e.adjacent[i].size(), i);
   // The links made along the way stay within what the dense rest may hold.
   const std::size_t largestEntries = 2 * denseRemainder * denseRemainder + 4 * n;
   std::size_t entries = 0;
-  for (const auto& row : adjacent) entries += row.size();
-  double logDeterminant = 0.0;
+  for (const auto& row : e.adjacent) entries += row.size();
   std::vector<Entry> merged;
-  while (left > 1) {
+  while (e.left > 1) {
     const auto [degree, v] = queue.top();
-    if (gone[v] != 0 || degree != adjacent[v].size()) {
+    if (e.gone[v] != 0 || degree != e.adjacent[v].size()) {
       queue.pop();
       continue;
     }
-    if (3 * degree >= left) break;  // the rest is dense
+    if (3 * degree >= e.left) break;  // the rest is dense
     queue.pop();
-    const double pivot = diagonal[v];
-    if (!(pivot > 0.0)) return std::nullopt;
-    logDeterminant += std::log(pivot);
-    const std::vector<Entry> column = std::move(adjacent[v]);
-    adjacent[v].clear();
-    gone[v] = 1;
-    --left;
+    const double pivot = e.diagonal[v];
+    if (!(pivot > 0.0)) return false;
+    e.logDeterminant += std::log(pivot);
+    const std::vector<Entry> column = std::move(e.adjacent[v]);
+    e.adjacent[v].clear();
+    e.gone[v] = 1;
+    --e.left;
     for (const auto& [i, a] : column) {
-      diagonal[i] -= a * a / pivot;
-      // Row i: without v, with -a_iv a_jv / pivot added for every other j.
-      const auto& row = adjacent[i];
-      merged.clear();
-      std::size_t x = 0;
-      std::size_t y = 0;
-      while (x < row.size() || y < column.size()) {
-        if (y < column.size() && column[y].first == i) {
-          ++y;
-          continue;
-        }
-        if (x < row.size() && row[x].first == v) {
-          ++x;
-          continue;
-        }
-        if (y == column.size() || (x < row.size() && row[x].first < column[y].first)) {
-          merged.push_back(row[x++]);
-        } else if (x == row.size() || column[y].first < row[x].first) {
-          merged.emplace_back(column[y].first, -a * column[y].second / pivot);
-          ++y;
-        } else {
-          merged.emplace_back(row[x].first, row[x].second - a * column[y].second / pivot);
-          ++x;
-          ++y;
-        }
-      }
+      e.diagonal[i] -= a * a / pivot;
+      EliminateFromRow(e.adjacent[i], column, i, v, a, pivot, merged);
       entries += merged.size();
-      entries -= adjacent[i].size();
-      adjacent[i].swap(merged);
-      queue.emplace(adjacent[i].size(), i);
+      entries -= e.adjacent[i].size();
+      e.adjacent[i].swap(merged);
+      queue.emplace(e.adjacent[i].size(), i);
     }
     entries -= column.size();
-    if (entries > largestEntries) return std::nullopt;
+    if (entries > largestEntries) return false;
   }
-  if (left <= 1) return logDeterminant;
-  // The dense rest, without its last node.
+  return true;
+}
+
+/// The dense rest of the elimination without its last node, row by row, and
+/// its size; empty when it exceeds `denseRemainder` rows.
+std::optional<std::pair<std::vector<double>, std::size_t>> DenseRest(const Elimination& e,
+                                                                     std::size_t denseRemainder) {
+  const std::size_t n = e.adjacent.size();
   std::vector<std::uint32_t> rest;
   std::vector<std::uint32_t> position(n, UINT32_MAX);
   for (std::uint32_t i = 0; i < n; ++i) {
-    if (gone[i] == 0) {
+    if (e.gone[i] == 0) {
       position[i] = static_cast<std::uint32_t>(rest.size());
       rest.push_back(i);
     }
@@ -356,16 +379,23 @@ std::optional<double> LogDeterminantByElimination(const Laplacian& l, std::size_
   if (s > denseRemainder) return std::nullopt;
   std::vector<double> c(s * s, 0.0);
   for (std::size_t r = 0; r < s; ++r) {
-    c[r * s + r] = diagonal[rest[r]];
-    for (const auto& [j, a] : adjacent[rest[r]]) {
+    c[r * s + r] = e.diagonal[rest[r]];
+    for (const auto& [j, a] : e.adjacent[rest[r]]) {
       if (position[j] < s) c[r * s + position[j]] = a;
     }
   }
+  return std::make_pair(std::move(c), s);
+}
+
+/// Adds log det of the `s` by `s` matrix `c` to `logDeterminant` by a
+/// Cholesky factorisation in place; false when `c` is not positive definite.
+bool AddCholeskyLogDeterminant(std::vector<double>& c, std::size_t s, WorkerTeam& team,
+                               double& logDeterminant) {
   for (std::size_t j = 0; j < s; ++j) {
     double d = c[j * s + j];
     const double* rj = c.data() + j * s;
     for (std::size_t k = 0; k < j; ++k) d -= rj[k] * rj[k];
-    if (!(d > 0.0)) return std::nullopt;
+    if (!(d > 0.0)) return false;
     const double root = std::sqrt(d);
     c[j * s + j] = root;
     logDeterminant += 2.0 * std::log(root);
@@ -385,7 +415,25 @@ std::optional<double> LogDeterminantByElimination(const Laplacian& l, std::size_
                   [&](std::size_t begin, std::size_t end, int) { column(begin, end); });
     }
   }
-  return logDeterminant;
+  return true;
+}
+
+/// log det of the Laplacian without its last node left, by eliminating the
+/// nodes one by one in order of fewest neighbours, the rest by a dense
+/// Cholesky factorisation once it is dense. Empty when that rest would
+/// exceed `denseRemainder` rows, or the links made along the way the entries
+/// it would hold.
+std::optional<double> LogDeterminantByElimination(const Laplacian& l, std::size_t denseRemainder,
+                                                  WorkerTeam& team) {
+  Elimination e{OffDiagonalRows(l), l.degree, std::vector<std::uint8_t>(l.n, 0), l.n, 0.0};
+  if (!EliminateSparseNodes(e, denseRemainder)) return std::nullopt;
+  if (e.left <= 1) return e.logDeterminant;
+  auto rest = DenseRest(e, denseRemainder);
+  if (!rest) return std::nullopt;
+  if (!AddCholeskyLogDeterminant(rest->first, rest->second, team, e.logDeterminant)) {
+    return std::nullopt;
+  }
+  return e.logDeterminant;
 }
 
 /// Per link: the total weight of the links between its two ends.

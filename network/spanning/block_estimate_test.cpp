@@ -9,6 +9,7 @@
 #include "network/execution/worker_team.h"
 #include "network/spanning/block_count.h"
 #include "network/spanning/graph_families.h"
+#include "tests/support/param_names.h"
 
 namespace vek::network {
 namespace {
@@ -17,6 +18,8 @@ struct EstimateCase {
   std::string name;
   BlockGraph graph;
 };
+
+void PrintTo(const EstimateCase& c, std::ostream* os) { *os << c.name; }
 
 BlockGraph Grid(std::uint32_t side) {
   BlockGraph g;
@@ -105,12 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EstimateCase{"Sparse300", Sparse(300, 400, 1, false)},
                       EstimateCase{"Sparse400WithCopies", Sparse(400, 500, 2, true)},
                       EstimateCase{"Dense60", Sparse(60, 900, 3, false)}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vek::test::CaseName());
 
 struct KnownCase {
   std::string name;
   KnownGraph known;
 };
+
+void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
 
 class KnownGraphEstimateTest : public ::testing::TestWithParam<KnownCase> {};
 
@@ -159,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Families, KnownGraphEstimateTest,
                                            KnownCase{"Grid40", GridGraph(40)},
                                            KnownCase{"Q9", Hypercube(9)},
                                            KnownCase{"Q10", Hypercube(10)}),
-                         [](const auto& testCase) { return testCase.param.name; });
+                         vek::test::CaseName());
 
 TEST(BlockEstimateTest, FinerTargetsTakeMoreProjections) {
   const KnownGraph known = GridGraph(20);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "network/execution/worker_team.h"
+#include "tests/support/param_names.h"
 
 namespace vek::network {
 namespace {
@@ -13,6 +14,8 @@ struct FamilyCase {
   std::string name;
   KnownGraph known;
 };
+
+void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.name; }
 
 class GraphFamiliesTest : public ::testing::TestWithParam<FamilyCase> {};
 
@@ -34,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Families, GraphFamiliesTest,
                                            FamilyCase{"Grid8", GridGraph(8)},
                                            FamilyCase{"Q4", Hypercube(4)},
                                            FamilyCase{"Q6", Hypercube(6)}),
-                         [](const auto& testCase) { return testCase.param.name; });
+                         vek::test::CaseName());
 
 }  // namespace
 }  // namespace vek::network

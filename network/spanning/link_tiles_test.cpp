@@ -80,7 +80,7 @@ void ExpectSame(const MinimalLinks& expected, const MinimalLinks& found) {
   }
 }
 
-TEST(LinkTiles, EveryTileSideGivesTodaysLinks) {
+TEST(LinkTilesTest, EveryTileSideGivesTodaysLinks) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     WorkerTeam team(3);
@@ -103,7 +103,7 @@ TEST(LinkTiles, EveryTileSideGivesTodaysLinks) {
   }
 }
 
-TEST(LinkTiles, ManyTilesAndThreadsOnLargerEvolvedData) {
+TEST(LinkTilesTest, ManyTilesAndThreadsOnLargerEvolvedData) {
   std::mt19937_64 random(5);
   const Case c{"evolved", EvolvedRows(random, 900, 300, 1.5), MissingRule::kReference};
   WorkerTeam team(4);
@@ -120,7 +120,7 @@ TEST(LinkTiles, ManyTilesAndThreadsOnLargerEvolvedData) {
 
 /// Keeps what some minimal forest may hold, ties included; drops what a
 /// path of strictly shorter pairs bypasses.
-TEST(LinkTiles, FilterKeepsTiesAndDropsBypassedPairs) {
+TEST(LinkTilesTest, FilterKeepsTiesAndDropsBypassedPairs) {
   LinkFilter filter(5);
   std::vector<CandidateLink> links{{0, 1, 1}, {1, 2, 1}, {0, 2, 2}, {2, 3, 2},
                                    {1, 3, 2}, {0, 3, 3}, {3, 4, 5}};
@@ -199,7 +199,7 @@ class ThreadExchange {
   bool sharedReady_ = false;
 };
 
-TEST(LinkTiles, ProcessesSharingTheTilesEachGetTodaysLinks) {
+TEST(LinkTilesTest, ProcessesSharingTheTilesEachGetTodaysLinks) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     WorkerTeam one(1);
@@ -229,7 +229,7 @@ TEST(LinkTiles, ProcessesSharingTheTilesEachGetTodaysLinks) {
   }
 }
 
-TEST(LinkTiles, ChosenSideKeepsTwoBlocksInTheCache) {
+TEST(LinkTilesTest, ChosenSideKeepsTwoBlocksInTheCache) {
   EXPECT_EQ(ChooseTileSide(10, 256), 10U);        // never past the rows
   EXPECT_EQ(ChooseTileSide(100000, 256), 512U);   // short rows: the largest side
   EXPECT_EQ(ChooseTileSide(100000, 8192), 64U);   // long rows: 2 x 64 x 8 kB

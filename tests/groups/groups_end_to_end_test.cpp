@@ -30,7 +30,7 @@ std::string LabelsLate(std::string text, const std::string& settings) {
   return text.insert(text.rfind("END;"), settings);
 }
 
-class GroupsRun : public ::testing::Test {
+class GroupsRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path fixtures = fs::path(vek::test::SourceDir()) / "tests" / "groups";
@@ -45,7 +45,7 @@ class GroupsRun : public ::testing::Test {
   vek::test::ScratchDir dir_;
 };
 
-TEST_F(GroupsRun, StatsAgainstADirectComputation) {
+TEST_F(GroupsRunTest, StatsAgainstADirectComputation) {
   // By hand over the 28 pairs of lakes.fasta: 38 differences; under the
   // pairwise rule s8's gap leaves one site out of its 7 pairs (273 sites
   // compared). Haplotype counts 4, 1, 2, 1.
@@ -93,7 +93,7 @@ TEST_F(GroupsRun, StatsAgainstADirectComputation) {
   }
 }
 
-TEST_F(GroupsRun, GroupsFromEachSource) {
+TEST_F(GroupsRunTest, GroupsFromEachSource) {
   // The CSV (CR LF, a quoted name) lists s8 in River; the TRAITS block
   // stands h1 for 3 Lake samples and h3 for a River and a Sea sample.
   const ProcessResult csv =
@@ -135,7 +135,7 @@ TEST_F(GroupsRun, GroupsFromEachSource) {
   }
 }
 
-TEST_F(GroupsRun, ASequenceFileWithItsNames) {
+TEST_F(GroupsRunTest, ASequenceFileWithItsNames) {
   // The programs' input: rows as they read them, names beside; c's '-'
   // stands for the reference's base, so a and c are one haplotype.
   dir_.Write("small.chr", "ACGTAC\r\nACGTTC\r\nAC-TAC\r\nTCGTAC\r\n");
@@ -165,7 +165,7 @@ TEST_F(GroupsRun, ASequenceFileWithItsNames) {
             "alignments; `small.chr` is a sequence file, read as the programs read it\n");
 }
 
-TEST_F(GroupsRun, HaplotypesAsFastaAndTable) {
+TEST_F(GroupsRunTest, HaplotypesAsFastaAndTable) {
   const ProcessResult run = Run(
       {"haplotypes", "lakes.fasta", "--traits", "lakes.csv", "-o", "h.fasta", "--table", "h.tsv"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -196,7 +196,7 @@ TEST_F(GroupsRun, HaplotypesAsFastaAndTable) {
 // A table usually covers more samples than one alignment: its names that no
 // sequence has are counted in a note, and a group left without samples is
 // left out.
-TEST_F(GroupsRun, ATableNameWithoutASequenceIsANote) {
+TEST_F(GroupsRunTest, ATableNameWithoutASequenceIsANote) {
   dir_.Write("more.tsv", "name\tsite\ns1\tLake\nzz\tSea\nyy\tLake\n");
   const ProcessResult run =
       Run({"haplotypes", "lakes.fasta", "--traits", "more.tsv", "-o", "h.fa", "--table", "-"});
@@ -209,7 +209,7 @@ TEST_F(GroupsRun, ATableNameWithoutASequenceIsANote) {
   EXPECT_EQ(header, "haplotype\trepresentative\tfrequency\tmembers\tLake\tunassigned");
 }
 
-TEST_F(GroupsRun, BadInputAndUsage) {
+TEST_F(GroupsRunTest, BadInputAndUsage) {
   dir_.Write("twice.csv", "name,site\ns1,Lake\ns2,Lake\ns1,Sea\n");
   dir_.Write("taken.fasta", "old");
   dir_.Write("unequal.fasta", ">a\nACGT\n>b\nAC\n");

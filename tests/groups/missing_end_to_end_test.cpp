@@ -13,7 +13,7 @@ namespace {
 
 using vek::test::ProcessResult;
 
-class MissingRun : public ::testing::Test {
+class MissingRunTest : public ::testing::Test {
  protected:
   ProcessResult Run(const std::vector<std::string>& arguments) {
     return vek::test::RunProcess(vek::test::ProgramPath("vek"), arguments, dir_.path(), "");
@@ -33,7 +33,7 @@ constexpr const char* kChainNote =
     "their members where both hold a base); each joins the one with the most samples, then the one "
     "with the first row: `b` joined H2 of 2 that fit\n";
 
-TEST_F(MissingRun, ASequenceBetweenTwoThatDifferJoinsOneOfThemInEveryCommand) {
+TEST_F(MissingRunTest, ASequenceBetweenTwoThatDifferJoinsOneOfThemInEveryCommand) {
   dir_.Write("chain.fasta", kChain);
   // a and c differ where both hold a base: two haplotypes, S = 1, so Hd > 0.
   const ProcessResult stats =
@@ -88,7 +88,7 @@ TEST_F(MissingRun, ASequenceBetweenTwoThatDifferJoinsOneOfThemInEveryCommand) {
             "first sequence without a missing cell, where it has one\n");
 }
 
-TEST_F(MissingRun, CompleteDeletionKeepsTheColumnsWhereEverySequenceHoldsABase) {
+TEST_F(MissingRunTest, CompleteDeletionKeepsTheColumnsWhereEverySequenceHoldsABase) {
   struct Case {
     const char* title;
     const char* file;
@@ -148,7 +148,7 @@ TEST_F(MissingRun, CompleteDeletionKeepsTheColumnsWhereEverySequenceHoldsABase) 
   }
 }
 
-TEST_F(MissingRun, ANoteWhenTheReferenceFillsMoreThanFivePerCentOfTheCells) {
+TEST_F(MissingRunTest, ANoteWhenTheReferenceFillsMoreThanFivePerCentOfTheCells) {
   // 4 sequences of 10 columns: 40 cells.
   struct Case {
     const char* title;

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using vek::test::ProcessResult;
 
-class NetworkGroupsRun : public ::testing::Test {
+class NetworkGroupsRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path fixtures = fs::path(vek::test::SourceDir()) / "tests" / "groups";
@@ -32,7 +32,7 @@ class NetworkGroupsRun : public ::testing::Test {
   vek::test::ScratchDir dir_;
 };
 
-TEST_F(NetworkGroupsRun, HaplotypesFormatIsTheTableOfVekHaplotypes) {
+TEST_F(NetworkGroupsRunTest, HaplotypesFormatIsTheTableOfVekHaplotypes) {
   for (const std::vector<std::string>& extra :
        {std::vector<std::string>{"lakes.fasta", "--traits", "lakes.tsv"},
         std::vector<std::string>{"lakes.fasta", "--traits", "lakes.tsv", "--trait", "year"},
@@ -73,7 +73,7 @@ nlohmann::json Shaped(const nlohmann::json& json, const nlohmann::json& like) {
 // The network's text and json hold the diversity figures exactly as vek
 // stats gives them (before its tests and AMOVA), under either distance
 // rule, with and without groups.
-TEST_F(NetworkGroupsRun, DiversityIsVekStatsOwn) {
+TEST_F(NetworkGroupsRunTest, DiversityIsVekStatsOwn) {
   for (const std::vector<std::string>& extra :
        {std::vector<std::string>{"lakes.fasta", "--traits", "lakes.tsv"},
         std::vector<std::string>{"lakes.fasta", "--missing", "pairwise"},
@@ -103,7 +103,7 @@ TEST_F(NetworkGroupsRun, DiversityIsVekStatsOwn) {
   }
 }
 
-TEST_F(NetworkGroupsRun, EachNodesGroupsAreItsMembersGroups) {
+TEST_F(NetworkGroupsRunTest, EachNodesGroupsAreItsMembersGroups) {
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::map<std::string, int>> nodes;
@@ -159,7 +159,7 @@ TEST_F(NetworkGroupsRun, EachNodesGroupsAreItsMembersGroups) {
   EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("nodes"));
 }
 
-TEST_F(NetworkGroupsRun, ColoursFromAListOrAFile) {
+TEST_F(NetworkGroupsRunTest, ColoursFromAListOrAFile) {
   dir_.Write("colours.txt", "River\t#123456\nLake\t#abc\n");
   const ProcessResult listed = Run({"network", "lakes.fasta", "--traits", "lakes.tsv", "--format",
                                     "json", "-q", "--colors", "#010203,#040506"});
@@ -206,7 +206,7 @@ TEST_F(NetworkGroupsRun, ColoursFromAListOrAFile) {
 #endif
 }
 
-TEST_F(NetworkGroupsRun, InferredNetworksCarryTheirObservedNodesGroups) {
+TEST_F(NetworkGroupsRunTest, InferredNetworksCarryTheirObservedNodesGroups) {
   for (const char* method : {"mjn", "tcs"}) {
     SCOPED_TRACE(method);
     const ProcessResult json =
@@ -238,7 +238,7 @@ TEST_F(NetworkGroupsRun, InferredNetworksCarryTheirObservedNodesGroups) {
   }
 }
 
-TEST_F(NetworkGroupsRun, BadColoursAndMisusedOptions) {
+TEST_F(NetworkGroupsRunTest, BadColoursAndMisusedOptions) {
   dir_.Write("bad.txt", "#123456\ntealish\n");
   dir_.Write("stranger.txt", "Pond\t#123456\n");
   struct Case {

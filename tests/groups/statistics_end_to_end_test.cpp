@@ -21,7 +21,7 @@ using vek::test::ProcessResult;
 /// reference rule s1 s2 s7 s8 are one haplotype L, s3, s4 = s5, s6 the
 /// others; Lake = {s1, s2, s7}, River = {s3, s4}, Sea = {s5, s6}, s8
 /// unassigned. Distances L-s3 1, L-s4 2, L-s6 3, s3-s4 1, s3-s6 2, s4-s6 1.
-class StatisticsRun : public ::testing::Test {
+class StatisticsRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path fixtures = fs::path(vek::test::SourceDir()) / "tests" / "groups";
@@ -52,7 +52,7 @@ std::vector<std::vector<std::string>> Table(const std::string& text) {
   return rows;
 }
 
-TEST_F(StatisticsRun, TheTableHoldsTheJsonFigures) {
+TEST_F(StatisticsRunTest, TheTableHoldsTheJsonFigures) {
   const std::vector<std::string> common{"--traits", "lakes.tsv",      "--replicates",
                                         "200",      "--permutations", "200"};
   std::vector<std::string> tsvArguments = common;
@@ -117,7 +117,7 @@ TEST_F(StatisticsRun, TheTableHoldsTheJsonFigures) {
   EXPECT_EQ(figures["pairwise_phi_st"][0]["b"], "River");
 }
 
-TEST_F(StatisticsRun, TheSeedNotTheThreadsDecides) {
+TEST_F(StatisticsRunTest, TheSeedNotTheThreadsDecides) {
   const auto run = [&](const char* threads, const char* seed) {
     const ProcessResult r = Run({"--traits", "lakes.tsv", "--format", "json", "--replicates", "300",
                                  "--threads", threads, "--seed", seed});
@@ -134,7 +134,7 @@ TEST_F(StatisticsRun, TheSeedNotTheThreadsDecides) {
   EXPECT_NE(text.out.find("10 replicates, seed 20260101"), std::string::npos) << text.out;
 }
 
-TEST_F(StatisticsRun, MismatchTableAndPlot) {
+TEST_F(StatisticsRunTest, MismatchTableAndPlot) {
   const ProcessResult run = Run({"--traits", "lakes.tsv", "--format", "svg", "-o", "plot.svg",
                                  "--mismatch", "mismatch.tsv", "--replicates", "20"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -161,7 +161,7 @@ TEST_F(StatisticsRun, MismatchTableAndPlot) {
 }
 
 #ifdef VEK_HAS_CAIRO
-TEST_F(StatisticsRun, PngAndPdfPlots) {
+TEST_F(StatisticsRunTest, PngAndPdfPlots) {
   struct Case {
     const char* format;
     std::string begins;
@@ -188,7 +188,7 @@ TEST_F(StatisticsRun, PngAndPdfPlots) {
 }
 #endif
 
-TEST_F(StatisticsRun, ThreeLevels) {
+TEST_F(StatisticsRunTest, ThreeLevels) {
   const ProcessResult run = Run({"--traits", "waters.tsv", "--trait", "site", "--region", "water",
                                  "--format", "json", "--permutations", "50"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -211,7 +211,7 @@ TEST_F(StatisticsRun, ThreeLevels) {
                 .get<double>());
 }
 
-TEST_F(StatisticsRun, TooManySamplesToSimulate) {
+TEST_F(StatisticsRunTest, TooManySamplesToSimulate) {
   // A TRAITS block may count any number of samples: a set beyond what the
   // simulations take has no Fs and no simulated p-values, with a note; the
   // counts stay whole numbers.
@@ -243,7 +243,7 @@ TEST_F(StatisticsRun, TooManySamplesToSimulate) {
   EXPECT_EQ(table[3][column("fu_fs")], "0");  // River: 2 samples, 2 haplotypes, k = 1
 }
 
-TEST_F(StatisticsRun, Misuse) {
+TEST_F(StatisticsRunTest, Misuse) {
   struct Case {
     const char* title;
     std::vector<std::string> arguments;

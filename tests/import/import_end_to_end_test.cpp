@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/case_runner.h"
+#include "tests/support/param_names.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -32,8 +33,8 @@ const CaseFolder kImportCases{
     false,
 };
 
-INSTANTIATE_TEST_SUITE_P(ImportCases, EndToEnd, ::testing::ValuesIn(CasesOf(kImportCases)),
-                         CaseTestName);
+INSTANTIATE_TEST_SUITE_P(ImportCases, EndToEndTest, ::testing::ValuesIn(CasesOf(kImportCases)),
+                         CaseName());
 
 /// One alignment shipped by a Debian package, what its import must give and
 /// how VEK6WIN must take it.
@@ -46,9 +47,11 @@ struct DebianExample {
   const char* firstRowStart;       ///< the reference row's first residues
 };
 
-class DebianExamples : public ::testing::TestWithParam<DebianExample> {};
+void PrintTo(const DebianExample& c, std::ostream* os) { *os << c.file; }
 
-TEST_P(DebianExamples, ImportAndRunVek6win) {
+class DebianExamplesTest : public ::testing::TestWithParam<DebianExample> {};
+
+TEST_P(DebianExamplesTest, ImportAndRunVek6win) {
   const DebianExample& example = GetParam();
   ScratchDir dir;
   fs::copy(ImportDir() / "debian" / example.file, dir.PathOf(example.file));
@@ -88,7 +91,7 @@ TEST_P(DebianExamples, ImportAndRunVek6win) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Packages, DebianExamples,
+    Packages, DebianExamplesTest,
     ::testing::Values(
         // mrbayes: sequential NEXUS, 12 primates, three gaps in the first.
         DebianExample{"primates.nex",
@@ -166,14 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "fasta",
                       "AACGGAGTGCAGACGCAGAAAAGACATCAAGGGGAGTCGC"}),
     [](const ::testing::TestParamInfo<DebianExample>& param) {
-      std::string name;
-      for (const char* p = param.param.file; *p != '\0'; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      }
-      return name;
+      return TestNameOf(param.param.file);
     });
 
-TEST(DebianExamplesRead, PrimatesGiveTheBundledSequenceFile) {
+TEST(DebianExamplesReadTest, PrimatesGiveTheBundledSequenceFile) {
   // examples/primates12.chr is the same alignment, human first, the
   // reference's gaps written as N.
   ScratchDir dir;

@@ -47,7 +47,7 @@ std::string PythonWithGraphLibraries() {
   return "";
 }
 
-class GraphmlRun : public ::testing::Test {
+class GraphmlRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     python_ = PythonWithGraphLibraries();
@@ -82,7 +82,7 @@ class GraphmlRun : public ::testing::Test {
 
 // The spanning network of the grouped example: every sequence a node with
 // its groups, every link an edge with the JSON's distance and support.
-TEST_F(GraphmlRun, TheSpanningNetworkAsTheJsonHasIt) {
+TEST_F(GraphmlRunTest, TheSpanningNetworkAsTheJsonHasIt) {
   const std::string examples = vek::test::SourceDir() + "/examples/";
   const std::vector<std::string> input = {"network", examples + "sceloporus.nex", "--traits",
                                           examples + "sceloporus.tsv"};
@@ -128,7 +128,7 @@ TEST_F(GraphmlRun, TheSpanningNetworkAsTheJsonHasIt) {
 
 // A network with inferred nodes: the observed and inferred nodes and the
 // links as the JSON numbers them; names with markup and accents whole.
-TEST_F(GraphmlRun, InferredNodesAndNamesWithMarkup) {
+TEST_F(GraphmlRunTest, InferredNodesAndNamesWithMarkup) {
   Write("marked.fasta",
         ">a<b>&\"c'\nACGTACGTAA\n>caf\xC3\xA9\nACGTACGTCC\n>third\nACGTACCTAA\n"
         ">fourth\nTCGTACGTAA\n");

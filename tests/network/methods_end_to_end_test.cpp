@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_support.h"
@@ -17,7 +18,7 @@ namespace {
 
 using vek::test::ProcessResult;
 
-class MethodRun : public ::testing::Test {
+class MethodRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Three sequences two apart: median joining adds their consensus.
@@ -45,7 +46,7 @@ class MethodRun : public ::testing::Test {
   vek::test::ScratchDir dir_;
 };
 
-TEST_F(MethodRun, MedianJoiningJsonListsTheMedianWithItsSequence) {
+TEST_F(MethodRunTest, MedianJoiningJsonListsTheMedianWithItsSequence) {
   const ProcessResult run = Run({"network", "star.fasta", "--method", "MJN", "--format", "json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto json = nlohmann::json::parse(run.out);
@@ -67,7 +68,7 @@ TEST_F(MethodRun, MedianJoiningJsonListsTheMedianWithItsSequence) {
   EXPECT_EQ(json["total_length"], 3);
 }
 
-TEST_F(MethodRun, MedianJoiningPastItsLimitExitsOneNamingTheOption) {
+TEST_F(MethodRunTest, MedianJoiningPastItsLimitExitsOneNamingTheOption) {
   const ProcessResult stopped = Run(
       {"network", "three.fasta", "--method", "mjn", "--median-limit", "700", "-o", "three.json"});
   EXPECT_EQ(stopped.exitCode, 1) << stopped.err;
@@ -83,7 +84,7 @@ TEST_F(MethodRun, MedianJoiningPastItsLimitExitsOneNamingTheOption) {
   EXPECT_NE(done.out.find("Inferred nodes: 726 medians"), std::string::npos) << done.out;
 }
 
-TEST_F(MethodRun, StatisticalParsimonyInEveryFormat) {
+TEST_F(MethodRunTest, StatisticalParsimonyInEveryFormat) {
   const ProcessResult tsv = Run(
       {"network", "far.fasta", "--method", "tcs", "--connection-limit", "3", "--format", "tsv"});
   ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
@@ -119,7 +120,7 @@ TEST_F(MethodRun, StatisticalParsimonyInEveryFormat) {
   EXPECT_NE(text.out.find("Inferred nodes: 2 intermediates\n"), std::string::npos) << text.out;
 }
 
-TEST_F(MethodRun, StatisticalParsimonyDrawsLoopsAndResolvesThemOnRequest) {
+TEST_F(MethodRunTest, StatisticalParsimonyDrawsLoopsAndResolvesThemOnRequest) {
   const ProcessResult drawn =
       Run({"network", "square.fasta", "--method", "tcs", "--format", "json"});
   ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
@@ -150,7 +151,7 @@ TEST_F(MethodRun, StatisticalParsimonyDrawsLoopsAndResolvesThemOnRequest) {
       << note.err;
 }
 
-TEST_F(MethodRun, CollapsedRowsKeepTheirFrequencyWhenLoopsAreResolved) {
+TEST_F(MethodRunTest, CollapsedRowsKeepTheirFrequencyWhenLoopsAreResolved) {
   // The square with c three times over: d stays with c, the commoner of its
   // two neighbours, whether or not c's copies are merged beforehand.
   dir_.Write("common_c.fasta",
@@ -183,7 +184,7 @@ TEST_F(MethodRun, CollapsedRowsKeepTheirFrequencyWhenLoopsAreResolved) {
       << nexus.out;
 }
 
-TEST_F(MethodRun, CollapseAndTheDefaultMethod) {
+TEST_F(MethodRunTest, CollapseAndTheDefaultMethod) {
   const ProcessResult merged =
       Run({"network", "star.fasta", "--method", "mjn", "--collapse", "--format", "json"});
   ASSERT_EQ(merged.exitCode, 0) << merged.err;
@@ -206,9 +207,12 @@ struct MethodRefusal {
   std::string message;
 };
 
-class MethodRefused : public MethodRun, public ::testing::WithParamInterface<MethodRefusal> {};
+void PrintTo(const MethodRefusal& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(MethodRefused, ExitsWithStatusTwo) {
+class MethodRefusedTest : public MethodRunTest,
+                          public ::testing::WithParamInterface<MethodRefusal> {};
+
+TEST_P(MethodRefusedTest, ExitsWithStatusTwo) {
   std::vector<std::string> arguments = {"network", "star.fasta"};
   arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
   const ProcessResult run = Run(arguments);
@@ -218,7 +222,7 @@ TEST_P(MethodRefused, ExitsWithStatusTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Usage, MethodRefused,
+    Usage, MethodRefusedTest,
     ::testing::Values(
         MethodRefusal{"UnknownMethod", {"--method", "nj"}, "--method"},
         MethodRefusal{"ProbabilityOne",
@@ -252,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "--resolve-loops applies to --method tcs"},
         MethodRefusal{
             "Pairwise", {"--method", "tcs", "--missing", "pairwise"}, "apply to --method msn"}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vek::test::CaseName());
 
 }  // namespace
 }  // namespace vek::network

@@ -18,6 +18,7 @@
 
 #include "network/distances/encoded_sequences.h"
 #include "tests/network/newick_reader.h"
+#include "tests/support/param_names.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -41,7 +42,7 @@ ProcessResult Vek(const std::vector<std::string>& arguments, const std::string& 
 }
 
 /// A fresh directory holding copies of the fixtures.
-class NetworkRun : public ::testing::Test {
+class NetworkRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const auto& entry : fs::directory_iterator(Fixtures())) {
@@ -61,7 +62,7 @@ class NetworkRun : public ::testing::Test {
 
 // Progress goes to standard error when it is a terminal, never elsewhere and
 // never with --quiet. VEK_PROGRESS_DELAY=0 draws each step at its start.
-TEST_F(NetworkRun, ProgressOnATerminalOnly) {
+TEST_F(NetworkRunTest, ProgressOnATerminalOnly) {
   const std::string primates = vek::test::SourceDir() + "/examples/primates12.chr";
   ASSERT_EQ(::setenv("VEK_PROGRESS_DELAY", "0", 1), 0);
   struct Case {
@@ -93,7 +94,7 @@ TEST_F(NetworkRun, ProgressOnATerminalOnly) {
   ASSERT_EQ(::unsetenv("VEK_PROGRESS_DELAY"), 0);
 }
 
-TEST_F(NetworkRun, PrimatesAsTheProgramsSeeThem) {
+TEST_F(NetworkRunTest, PrimatesAsTheProgramsSeeThem) {
   const std::string primates = vek::test::SourceDir() + "/examples/primates12.chr";
   const ProcessResult text = Run({"network", primates});
   ASSERT_EQ(text.exitCode, 0) << text.err;
@@ -114,7 +115,7 @@ TEST_F(NetworkRun, PrimatesAsTheProgramsSeeThem) {
 // An input without end is refused once it has given a quarter of the
 // memory there is, with exit status 3 (the memory's) and the input named; a
 // colour file or a traits table past its 16 MiB, with exit status 1.
-TEST_F(NetworkRun, EndlessInputIsRefusedWithinItsBound) {
+TEST_F(NetworkRunTest, EndlessInputIsRefusedWithinItsBound) {
 #if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
   GTEST_SKIP() << "an address-space limit cannot hold under the address sanitizer";
 #else
@@ -174,7 +175,7 @@ TEST_F(NetworkRun, EndlessInputIsRefusedWithinItsBound) {
 // vek import writes the names beside its output by the rule vek network
 // looks for them by, for any output name; a name without the .chr
 // extension is still read as a sequence file, since it begins no alignment.
-TEST_F(NetworkRun, NamesSurviveImportForAnyOutputName) {
+TEST_F(NetworkRunTest, NamesSurviveImportForAnyOutputName) {
   dir_.Write("in.fasta", ">human\nACGTACGT\n>chimp\nACGTACGA\n>gorilla\nACGTTCGA\n");
   fs::create_directory(fs::path(dir_.path()) / "d");
   fs::create_directory(fs::path(dir_.path()) / "d.chr");
@@ -206,7 +207,7 @@ TEST_F(NetworkRun, NamesSurviveImportForAnyOutputName) {
 
 // A name's tab, non-ASCII letters and backslashes survive vek import's names
 // file and come back whole in vek network, a byte order mark is passed over.
-TEST_F(NetworkRun, NamesWithTabsAndLettersSurviveTheNamesFile) {
+TEST_F(NetworkRunTest, NamesWithTabsAndLettersSurviveTheNamesFile) {
   dir_.Write("names.fasta",
              "\xEF\xBB\xBF>caf\xC3\xA9\tau lait\nACGTACGT\n>\xC3\x85ngstr\xC3\xB6m\nACGTACGA\n"
              ">back\\slash\\t\nACGTTCGA\n");
@@ -226,7 +227,7 @@ TEST_F(NetworkRun, NamesWithTabsAndLettersSurviveTheNamesFile) {
 
 // --trees all says how much it is about to list; --trees N and --quiet do
 // not; so does a count too large to write out.
-TEST_F(NetworkRun, TreesAllStatesItsSize) {
+TEST_F(NetworkRunTest, TreesAllStatesItsSize) {
   std::string equidistant;
   for (int s = 0; s < 13; ++s) {
     std::string row(13, 'A');
@@ -262,7 +263,7 @@ TEST_F(NetworkRun, TreesAllStatesItsSize) {
       << huge.err;
 }
 
-TEST_F(NetworkRun, JsonReadsBackAndTheDistancesAreDirectCounts) {
+TEST_F(NetworkRunTest, JsonReadsBackAndTheDistancesAreDirectCounts) {
   for (const std::string missing : {"reference", "pairwise"}) {
     const ProcessResult run = Run({"network", "ties.fasta", "--format", "json", "--trees", "all",
                                    "--missing", missing, "--quiet"});
@@ -305,7 +306,7 @@ TEST_F(NetworkRun, JsonReadsBackAndTheDistancesAreDirectCounts) {
 // Under --missing pairwise a pair without a position where both have a
 // base has no distance: no link, a warning that names it; a sequence with no
 // base at all is refused.
-TEST_F(NetworkRun, PairsWithoutASharedBaseUnderPairwiseDeletion) {
+TEST_F(NetworkRunTest, PairsWithoutASharedBaseUnderPairwiseDeletion) {
   const auto write = [&](const std::string& name, const std::string& text) {
     std::ofstream(fs::path(dir_.path()) / name, std::ios::binary) << text;
   };
@@ -351,7 +352,7 @@ TEST_F(NetworkRun, PairsWithoutASharedBaseUnderPairwiseDeletion) {
 // block past the dense factorisation, so the supports are estimated. Every
 // format says so and gives each support's error; each is near the exact
 // 2047 / (11 * 1024), within a few stated errors.
-TEST_F(NetworkRun, EstimatedSupportsCarryTheirErrorInEveryFormat) {
+TEST_F(NetworkRunTest, EstimatedSupportsCarryTheirErrorInEveryFormat) {
   {
     std::ofstream fasta(fs::path(dir_.path()) / "cube.fasta", std::ios::binary);
     for (int x = 0; x < 2048; ++x) {
@@ -399,7 +400,7 @@ TEST_F(NetworkRun, EstimatedSupportsCarryTheirErrorInEveryFormat) {
 
 // The diversity figures at any size: 6,000 sequences (above the old limit
 // of 5,000), in the text summary and in the JSON, as vek stats gives them.
-TEST_F(NetworkRun, DiversityAtAnySize) {
+TEST_F(NetworkRunTest, DiversityAtAnySize) {
   {
     std::ofstream fasta(fs::path(dir_.path()) / "many.fasta", std::ios::binary);
     std::uint32_t state = 7;
@@ -436,7 +437,7 @@ TEST_F(NetworkRun, DiversityAtAnySize) {
 // --exact-counts says how many digits it writes, and past a gigabyte writes
 // them only with --force: 2,000 identical sequences have 2000^1998 trees,
 // 6,593 digits for each of their 1,999,000 links in tsv (13 GB).
-TEST_F(NetworkRun, ExactCountsPastAGigabyteNeedForce) {
+TEST_F(NetworkRunTest, ExactCountsPastAGigabyteNeedForce) {
   {
     std::ofstream fasta(fs::path(dir_.path()) / "same.fasta", std::ios::binary);
     for (int x = 0; x < 2000; ++x) fasta << ">s" << x << "\nACGT\n";
@@ -458,7 +459,7 @@ TEST_F(NetworkRun, ExactCountsPastAGigabyteNeedForce) {
       << text.err;
 }
 
-TEST_F(NetworkRun, NewickLinesRootedAtTheReference) {
+TEST_F(NetworkRunTest, NewickLinesRootedAtTheReference) {
   const ProcessResult run = Run({"network", "four.chr", "--format", "newick", "--trees", "all"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::istringstream lines(run.out);
@@ -481,7 +482,7 @@ TEST_F(NetworkRun, NewickLinesRootedAtTheReference) {
   EXPECT_EQ(first.out, run.out.substr(0, run.out.find('\n') + 1));
 }
 
-TEST_F(NetworkRun, CollapseSizesTheMergedNode) {
+TEST_F(NetworkRunTest, CollapseSizesTheMergedNode) {
   if (!kGraphvizBuilt) {
     GTEST_SKIP() << "vek is built without Graphviz";
   }
@@ -495,7 +496,7 @@ TEST_F(NetworkRun, CollapseSizesTheMergedNode) {
   EXPECT_NE(text.out.find("Minimal trees: 16\n"), std::string::npos) << text.out;
 }
 
-TEST_F(NetworkRun, SvgFileRendersAndTheTableHasOneLinePerLink) {
+TEST_F(NetworkRunTest, SvgFileRendersAndTheTableHasOneLinePerLink) {
   if (!kGraphvizBuilt) {
     GTEST_SKIP() << "vek is built without Graphviz";
   }
@@ -524,7 +525,7 @@ TEST_F(NetworkRun, SvgFileRendersAndTheTableHasOneLinePerLink) {
 
 // The pictures are laid out by Graphviz: a vek built without it refuses them
 // as bad usage, naming the library, and leaves no file.
-TEST_F(NetworkRun, PictureFormatsNeedGraphviz) {
+TEST_F(NetworkRunTest, PictureFormatsNeedGraphviz) {
   const auto before = Entries();
   for (const std::string format : {"dot", "svg", "png", "pdf"}) {
     const ProcessResult run =
@@ -548,7 +549,7 @@ TEST_F(NetworkRun, PictureFormatsNeedGraphviz) {
 // command line: exit 4, Graphviz's message, no file, for each method's
 // picture and for a page laid out by Graphviz. Pointed at an empty plugin
 // directory, Graphviz has no layout engine.
-TEST_F(NetworkRun, AGraphvizFailureExitsWithFour) {
+TEST_F(NetworkRunTest, AGraphvizFailureExitsWithFour) {
   if (!kGraphvizBuilt) GTEST_SKIP() << "vek is built without Graphviz";
   const std::string plugins = dir_.PathOf("no_plugins");
   ASSERT_TRUE(fs::create_directory(plugins));
@@ -571,7 +572,7 @@ TEST_F(NetworkRun, AGraphvizFailureExitsWithFour) {
   EXPECT_EQ(Entries(), before);
 }
 
-TEST_F(NetworkRun, PngAndPdfComeStraightFromTheLibrary) {
+TEST_F(NetworkRunTest, PngAndPdfComeStraightFromTheLibrary) {
   if (!kGraphvizBuilt) GTEST_SKIP() << "vek is built without Graphviz";
   for (const auto& [format, signature] :
        {std::pair<std::string, std::string>{"png", "\x89PNG\r\n\x1a\n"}, {"pdf", "%PDF-"}}) {
@@ -586,7 +587,7 @@ TEST_F(NetworkRun, PngAndPdfComeStraightFromTheLibrary) {
   }
 }
 
-TEST_F(NetworkRun, FigureOptionsReachThePicture) {
+TEST_F(NetworkRunTest, FigureOptionsReachThePicture) {
   if (!kGraphvizBuilt) GTEST_SKIP() << "vek is built without Graphviz";
   struct Case {
     std::vector<std::string> options;
@@ -627,7 +628,7 @@ TEST_F(NetworkRun, FigureOptionsReachThePicture) {
 
 // --link-labels mutations: every link of every method labelled with where
 // its ends differ, at the input's positions, instead of its length.
-TEST_F(NetworkRun, LinksLabelledWithTheirMutations) {
+TEST_F(NetworkRunTest, LinksLabelledWithTheirMutations) {
   if (!kGraphvizBuilt) GTEST_SKIP() << "vek is built without Graphviz";
   for (const std::string method : {"msn", "mjn", "tcs"}) {
     SCOPED_TRACE(method);
@@ -655,7 +656,7 @@ TEST_F(NetworkRun, LinksLabelledWithTheirMutations) {
   }
 }
 
-TEST_F(NetworkRun, ThePictureAndThePageAreTheSameBytesEveryTime) {
+TEST_F(NetworkRunTest, ThePictureAndThePageAreTheSameBytesEveryTime) {
   if (!kGraphvizBuilt) GTEST_SKIP() << "vek is built without Graphviz";
   const std::string source = vek::test::SourceDir();
   for (const std::string method : {"msn", "mjn", "tcs"}) {
@@ -697,9 +698,11 @@ struct Refusal {
   bool picture = false;  ///< asks for dot or svg, which need Graphviz
 };
 
-class NetworkRefusal : public NetworkRun, public ::testing::WithParamInterface<Refusal> {};
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(NetworkRefusal, ExitsWithAMessageAndLeavesNoFile) {
+class NetworkRefusalTest : public NetworkRunTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(NetworkRefusalTest, ExitsWithAMessageAndLeavesNoFile) {
   if (GetParam().picture && !kGraphvizBuilt) {
     GTEST_SKIP() << "vek is built without Graphviz";
   }
@@ -714,7 +717,7 @@ TEST_P(NetworkRefusal, ExitsWithAMessageAndLeavesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Inputs, NetworkRefusal,
+    Inputs, NetworkRefusalTest,
     ::testing::Values(
         Refusal{"MissingInput", {"none.fasta", "-o", "out.json"}, 1, "none.fasta"},
         Refusal{"LineFeedOnly",
@@ -764,11 +767,11 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "--layout: `nolayout` is none of neato, sfdp, fdp, circo, twopi, dot",
                 true}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vek::test::CaseName());
 
 // A link's mutations stand at the input's positions, also where columns were
 // dropped on the way in, from an alignment and from a sequence file alike.
-TEST_F(NetworkRun, MutationsAtTheInputsPositions) {
+TEST_F(NetworkRunTest, MutationsAtTheInputsPositions) {
   dir_.Write("m.fasta", ">r\nACGTACGT\n>s\nAC-TACGA\n>t\nACGTTCGT\n");
   dir_.Write("m.chr", "ACGTACGT\r\nAC-TACGA\r\nACGTTCGT\r\n");
   for (const char* input : {"m.fasta", "m.chr"}) {

@@ -44,7 +44,7 @@ bool WaitForTemporary(const ScratchDir& dir) {
   return false;
 }
 
-TEST(OutputSafety, ATerminatingSignalRemovesTheTemporaryFile) {
+TEST(OutputSafetyTest, ATerminatingSignalRemovesTheTemporaryFile) {
   struct Case {
     int signal;
     int exitCode;
@@ -65,7 +65,7 @@ TEST(OutputSafety, ATerminatingSignalRemovesTheTemporaryFile) {
   }
 }
 
-TEST(OutputSafety, AFileSizeLimitIsAFailedWriteThatLeavesNothing) {
+TEST(OutputSafetyTest, AFileSizeLimitIsAFailedWriteThatLeavesNothing) {
   ScratchDir dir;
   dir.Write("many.chr", ManyTrees());
   ProcessOptions options;
@@ -81,7 +81,7 @@ TEST(OutputSafety, AFileSizeLimitIsAFailedWriteThatLeavesNothing) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"many.chr"});
 }
 
-TEST(OutputSafety, AHugeListingKeepsItsMemoryFlat) {
+TEST(OutputSafetyTest, AHugeListingKeepsItsMemoryFlat) {
   // Listed until the file-size limit ends it: 192 MiB of trees, memory far
   // below that.
   ScratchDir dir;
@@ -97,7 +97,7 @@ TEST(OutputSafety, AHugeListingKeepsItsMemoryFlat) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"many.chr"});
 }
 
-TEST(OutputSafety, DevStdoutKeepsAnAppendingRedirection) {
+TEST(OutputSafetyTest, DevStdoutKeepsAnAppendingRedirection) {
   ScratchDir dir;
   dir.Write("four.chr", "ACGT\r\nACGA\r\nACTT\r\nTCGT\r\n");
   dir.Write("out.txt", "kept\n");
@@ -112,7 +112,7 @@ TEST(OutputSafety, DevStdoutKeepsAnAppendingRedirection) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"four.chr", "out.txt"}));
 }
 
-TEST(OutputSafety, OfConcurrentImportsToOneNameExactlyOneSucceeds) {
+TEST(OutputSafetyTest, OfConcurrentImportsToOneNameExactlyOneSucceeds) {
   ScratchDir dir;
   dir.Write("a.fasta", ">one\nACGTACGT\n>two\nACGTACGA\n>three\nACGTTCGA\n");
   ProcessOptions options;

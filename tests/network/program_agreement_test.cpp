@@ -148,7 +148,7 @@ ProgramResult ExpectAgreement(const ScratchDir& dir, const std::string& name) {
   return program;
 }
 
-TEST(ProgramAgreement, EveryEndToEndCasesSequenceFile) {
+TEST(ProgramAgreementTest, EveryEndToEndCasesSequenceFile) {
   int accepted = 0;
   int refused = 0;
   int zeroDistance = 0;
@@ -279,7 +279,7 @@ std::optional<std::vector<std::string>> NetworkRows(const std::string& bytes) {
   return rows;
 }
 
-TEST(ProgramAgreement, RandomSequenceFilesOfEveryLineEndStyle) {
+TEST(ProgramAgreementTest, RandomSequenceFilesOfEveryLineEndStyle) {
   std::mt19937 random(20261224);
   RandomSequenceFile maker(random);
   int accepted = 0;

@@ -6,6 +6,7 @@
 // reading without limits ends otherwise, `unlimited` says how.
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -93,12 +94,8 @@ inline const BuildProfile* const kLenient = &kVek5;
 inline constexpr ReadOutcome kAccepted = ReadOutcome::kAccepted;
 inline constexpr ReadOutcome kStopped = ReadOutcome::kStopped;
 
-inline std::vector<ReaderCase> ReaderCases() {
-  const std::string twoThousand = Repeat('A', 2000) + "\r\n" + Repeat('C', 1600) + "\r\n";
-  const std::string illegalAt1800 =
-      "ACGT\r\n" + Repeat('C', 1799) + "1" + Repeat('C', 200) + "\r\n";
-  const std::string thirteen = NumberedLines(12) + "A!" + NumberedLine(13) + "\r\n";
-  std::vector<std::string> lenientEleven = NumberedRows(11);
+/// The letters, and where a gap or an 'N' stands for the reference's base.
+inline std::vector<ReaderCase> ReferenceRuleCases() {
   return {
       {"lower case and other letters",
        kStrict,
@@ -162,6 +159,12 @@ inline std::vector<ReaderCase> ReaderCases() {
        {2, 2, 6},
        {{"AC", "ACG  T"}},
        {{"AC", "ACG-NT"}}},
+  };
+}
+
+/// A gap in the reference, which the strict rules refuse.
+inline std::vector<ReaderCase> ReferenceGapCases() {
+  return {
       {"gap first in the reference",
        kStrict,
        "-ACG\r\n-CGT\r\n",
@@ -207,6 +210,13 @@ inline std::vector<ReaderCase> ReaderCases() {
        "",
        {2, 4, 1500},
        {{Repeat('A', 1500), "ACGT"}}},
+  };
+}
+
+/// Lines ended by a line feed or a carriage return alone, and how a line
+/// begins.
+inline std::vector<ReaderCase> LineShapeCases() {
+  return {
       {"lines ended by a line feed alone",
        kStrict,
        "ACGT\nACGT\n",
@@ -258,6 +268,12 @@ inline std::vector<ReaderCase> ReaderCases() {
        "",
        {3, 4, 5},
        {{"ACGT", "TACGT", "GACGA"}}},
+  };
+}
+
+/// Empty lines, and the bytes after the last line end.
+inline std::vector<ReaderCase> EmptyLineCases() {
+  return {
       {"Ctrl-Z after the last line end",
        kStrict,
        "ACGT\r\nACGT\r\n\x1a",
@@ -314,6 +330,15 @@ inline std::vector<ReaderCase> ReaderCases() {
        "",
        {2, 3, 6},
        {{"ACGTAC", "ACG"}}},
+  };
+}
+
+/// Lines of unequal lengths, and lines longer than the stored positions.
+inline std::vector<ReaderCase> LengthCases() {
+  const std::string twoThousand = Repeat('A', 2000) + "\r\n" + Repeat('C', 1600) + "\r\n";
+  const std::string illegalAt1800 =
+      "ACGT\r\n" + Repeat('C', 1799) + "1" + Repeat('C', 200) + "\r\n";
+  return {
       {"lines of 10, 8 and 12",
        kStrict,
        "ACGTACGTAC\r\nACGTACGT\r\nACGTACGTACGT\r\n",
@@ -374,6 +399,14 @@ inline std::vector<ReaderCase> ReaderCases() {
        "",
        {2, 4, 1500},
        {{Repeat('G', 1500), "ACGT"}}},
+  };
+}
+
+/// The sequence limit, too few sequences and none.
+inline std::vector<ReaderCase> CountCases() {
+  const std::string thirteen = NumberedLines(12) + "A!" + NumberedLine(13) + "\r\n";
+  std::vector<std::string> lenientEleven = NumberedRows(11);
+  return {
       // Nothing after the first character of the thirteenth sequence line is
       // read: its '!' would be illegal.
       // Without the limit the thirteenth line is read, and its '!' refused.
@@ -415,6 +448,12 @@ inline std::vector<ReaderCase> ReaderCases() {
       {"no bytes", kLenient, "", kStopped, kEmptyFile, {}, {}},
       {"line ends only", kStrict, "\r\n\r\n", kStopped, kEmptyFile, {}, {}},
       {"line ends only", kLenient, "\r\n\r\n", kAccepted, "", {2, 0, 0}, {{"", ""}}},
+  };
+}
+
+/// Bytes that are no letters, and the bytes at the end of the file.
+inline std::vector<ReaderCase> ByteCases() {
+  return {
       {"blank, digit and punctuation",
        kStrict,
        "AC GT\r\nA7-!\r\n",
@@ -486,6 +525,12 @@ inline std::vector<ReaderCase> ReaderCases() {
        "",
        {2, 3, 4},
        {{"ACGT", "ACG"}}},
+  };
+}
+
+/// Line ends of carriage returns and line feeds.
+inline std::vector<ReaderCase> LineEndCases() {
+  return {
       // Line ends: a line feed or a second carriage return after a carriage
       // return belongs to the line end; any other byte begins the next line.
       {"a carriage return alone at every line end",
@@ -544,6 +589,12 @@ inline std::vector<ReaderCase> ReaderCases() {
        "",
        {2, 1500, 1500},
        {{Repeat('A', 1500), "T" + Repeat('C', 1499)}}},
+  };
+}
+
+/// A last line without its line end.
+inline std::vector<ReaderCase> FinalLineCases() {
+  return {
       {"no final line end after letters",
        kStrict,
        "ACGT\r\nACGTA\r\nAC-T",
@@ -588,6 +639,12 @@ inline std::vector<ReaderCase> ReaderCases() {
        "",
        {2, 4, 4},
        {{"ACGT", "ACGA"}}},
+  };
+}
+
+/// Bytes beyond the stored positions.
+inline std::vector<ReaderCase> BeyondStoredCases() {
+  return {
       // Beyond the stored positions every byte is still classed.
       {"a gap in a later line beyond column 1500",
        kStrict,
@@ -606,6 +663,19 @@ inline std::vector<ReaderCase> ReaderCases() {
        {},
        {}},
   };
+}
+
+/// Every case, group after group.
+inline std::vector<ReaderCase> ReaderCases() {
+  std::vector<ReaderCase> cases;
+  for (std::vector<ReaderCase> (*group)() :
+       {&ReferenceRuleCases, &ReferenceGapCases, &LineShapeCases, &EmptyLineCases, &LengthCases,
+        &CountCases, &ByteCases, &LineEndCases, &FinalLineCases, &BeyondStoredCases}) {
+    std::vector<ReaderCase> more = group();
+    cases.insert(cases.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
+  }
+  return cases;
 }
 
 }  // namespace vek::test
