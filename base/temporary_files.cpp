@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,10 +21,22 @@ struct Slot {
   std::array<char, PATH_MAX> path{};
 };
 
+/// A mapped input: its range and the message that tells it was cut short.
+struct MappingSlot {
+  std::atomic<int> state{kFree};
+  std::atomic<std::uintptr_t> begin{0};
+  std::atomic<std::uintptr_t> end{0};
+  std::array<char, PATH_MAX + 64> message{};
+  std::size_t length = 0;
+};
+
+inline constexpr std::size_t kMappingSlots = 8;
+
 /// The one table a signal handler reads (see the header). Lock-free atomics
 /// only, so that the handler may read it at any moment.
 struct SignalTable {
   std::array<Slot, kTemporarySlots> slots;
+  std::array<MappingSlot, kMappingSlots> mappings;
   std::atomic<int> holds{0};
   std::atomic<int> heldSignal{0};
 };
@@ -36,12 +49,36 @@ SignalTable& Table() {
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
-/// Unlinks every registered path and ends the process; async-signal-safe.
-[[noreturn]] void CleanUpAndExit(int signal) {
+/// Unlinks every registered path; async-signal-safe.
+void RemoveTemporaries() {
   for (Slot& slot : Table().slots) {
     if (slot.state.load() == kReady) static_cast<void>(::unlink(slot.path.data()));
   }
+}
+
+/// Unlinks every registered path and ends the process; async-signal-safe.
+[[noreturn]] void CleanUpAndExit(int signal) {
+  RemoveTemporaries();
   ::_exit(128 + signal);
+}
+
+/// A SIGBUS in a mapped input: the file was cut short. Anywhere else the
+/// default action, taken when the faulting access runs again.
+extern "C" void OnBusError(int signal, siginfo_t* info, void* /*context*/) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  // A bus error the memory raised (not one sent by a process).
+  const bool fault = info->si_code > 0;
+  for (MappingSlot& slot : Table().mappings) {
+    if (!fault) break;
+    if (slot.state.load() != kReady) continue;
+    if (address < slot.begin.load() || address >= slot.end.load()) continue;
+    static_cast<void>(::write(STDERR_FILENO, slot.message.data(), slot.length));
+    RemoveTemporaries();
+    ::_exit(1);
+  }
+  // Delivered once the handler returns, with the default action.
+  static_cast<void>(std::signal(signal, SIG_DFL));
+  static_cast<void>(::raise(signal));
 }
 
 extern "C" void OnTerminatingSignal(int signal) {
@@ -66,6 +103,34 @@ void InstallTerminationCleanup() {
     static_cast<void>(::sigaction(signal, &action, nullptr));
   }
   static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+}
+
+GuardedMapping::GuardedMapping(const void* begin, std::size_t bytes, const std::string& path) {
+  static_cast<void>(Table());  // constructed before any handler can run
+  for (std::size_t i = 0; i < kMappingSlots; ++i) {
+    MappingSlot& slot = Table().mappings[i];
+    int expected = kFree;
+    if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
+    const std::string message =
+        "vek: " + path.substr(0, PATH_MAX) + ": the file was cut short while it was read\n";
+    std::memcpy(slot.message.data(), message.data(), message.size());
+    slot.length = message.size();
+    slot.begin.store(reinterpret_cast<std::uintptr_t>(begin));
+    slot.end.store(reinterpret_cast<std::uintptr_t>(begin) + bytes);
+    slot.state.store(kReady);
+    slot_ = static_cast<int>(i);
+    struct sigaction action {};
+    action.sa_sigaction = &OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    static_cast<void>(::sigaction(SIGBUS, &action, nullptr));
+    return;
+  }
+  throw std::length_error("too many mapped inputs at once");
+}
+
+GuardedMapping::~GuardedMapping() {
+  if (slot_ >= 0) Table().mappings[static_cast<std::size_t>(slot_)].state.store(kFree);
 }
 
 TemporaryPath::TemporaryPath(const std::string& path) {

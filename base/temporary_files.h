@@ -8,6 +8,12 @@
 // The registry is the process's one table that a signal handler reads: a
 // fixed number of slots, each a path in a fixed buffer and an atomic state,
 // so that the handler needs neither a lock nor memory allocation.
+//
+// The same table holds the input files mapped into memory while they are
+// read: a file cut short under its mapping makes the next read of the lost
+// pages raise SIGBUS, which then ends the process as a fault of the input
+// (a message naming the file, the temporary files removed, exit status 1)
+// instead of a crash. A SIGBUS anywhere else keeps its default action.
 
 #include <cstddef>
 #include <string>
@@ -17,6 +23,24 @@ namespace vek {
 /// Installs the handlers (idempotent): the three terminating signals clean
 /// up and exit, SIGXFSZ is ignored.
 void InstallTerminationCleanup();
+
+/// While it lives, a SIGBUS in the `bytes` bytes from `begin`, where the
+/// file `path` is mapped, ends the process with "vek: PATH: the file was cut
+/// short while it was read" on standard error, the temporary files removed,
+/// and exit status 1.
+class GuardedMapping {
+ public:
+  GuardedMapping() = default;
+  /// Registers the range (a path too long for the table is cut); throws
+  /// std::length_error when the table is full.
+  GuardedMapping(const void* begin, std::size_t bytes, const std::string& path);
+  GuardedMapping(const GuardedMapping&) = delete;
+  GuardedMapping& operator=(const GuardedMapping&) = delete;
+  ~GuardedMapping();
+
+ private:
+  int slot_ = -1;
+};
 
 /// One registered temporary path; unregisters on destruction. The file
 /// itself is left alone: its owner unlinks or renames it.

@@ -99,6 +99,12 @@ InputText::InputText(const std::string& path) {
     if (mapping != MAP_FAILED) {
       mapping_ = mapping;
       mappedBytes_ = static_cast<std::size_t>(size);
+      try {
+        guard_.emplace(mapping_, mappedBytes_, path);
+      } catch (...) {
+        ::munmap(mapping_, mappedBytes_);
+        throw;
+      }
       // Read ahead far: the readers go from the first byte to the last.
       ::madvise(mapping_, mappedBytes_, MADV_SEQUENTIAL);
       text_ = std::string_view(static_cast<const char*>(mapping_), mappedBytes_);

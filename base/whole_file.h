@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/located_error.h"
+#include "base/temporary_files.h"
 
 namespace vek {
 
@@ -66,8 +68,9 @@ std::string ReadInputFile(const std::string& path);
 /// that a pass has gone by can be let go (Release, TextPass): they leave
 /// the process's memory and are read again from the file when touched
 /// again, so that the process holds the window a reader reads, not the
-/// whole file. A mapped file must keep its size while it is read (one cut
-/// short under the mapping ends the process with SIGBUS).
+/// whole file. A mapped file must keep its size while it is read: one cut
+/// short under the mapping ends the process as the input's fault, with a
+/// message naming it and exit status 1 (GuardedMapping).
 class InputText {
  public:
   explicit InputText(const std::string& path);
@@ -84,7 +87,8 @@ class InputText {
  private:
   void* mapping_ = nullptr;
   std::size_t mappedBytes_ = 0;
-  std::string bytes_;  ///< read whole when not mapped
+  std::optional<GuardedMapping> guard_;  ///< while mapped
+  std::string bytes_;                    ///< read whole when not mapped
   std::string_view text_;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "base/beside_path.h"
 #include "base/located_error.h"
 #include "base/memory_limit.h"
+#include "base/temporary_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_support.h"
 
@@ -212,6 +214,40 @@ TEST(InputTextTest, APassLetsGoOfThePagesBehindIt) {
     over.Reached(piped.text().data() + piped.text().size());
     EXPECT_EQ(piped.text(), bytes);
   });
+}
+
+// A mapped file cut short while it is read is the input's fault, told with
+// its name, not a crash; a temporary file of the run goes with it. A bus
+// error outside every mapped input keeps its default action.
+TEST(InputTextDeathTest, AFileCutShortUnderItsReaderIsTheInputsFault) {
+  // Forked, so that the child sees the same scratch directory.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "fast");
+  ScratchDir dir;
+  const std::size_t page = PageBytes();
+  dir.Write("f", Pattern(4 * page));
+  dir.Write("partial.tmp", "x");
+  const std::string path = dir.PathOf("f");
+  EXPECT_EXIT(
+      {
+        const TemporaryPath temporary(dir.PathOf("partial.tmp"));
+        const InputText file(path);
+        if (::truncate(path.c_str(), 0) != 0) ::_exit(9);
+        volatile char last = file.text()[3 * page];
+        static_cast<void>(last);
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(1), "vek: " + path + ": the file was cut short while it was read");
+  EXPECT_FALSE(dir.Exists("partial.tmp"));
+  EXPECT_EXIT(
+      {
+        dir.Write("g", Pattern(page));
+        const InputText file(dir.PathOf("g"));
+        static_cast<void>(::raise(SIGBUS));
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGBUS), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(BesidePathTest, OneRuleForEveryName) {
