@@ -352,7 +352,7 @@ void Insert(Insertions& insertions, std::string& out) {
 /// in, and what it will insert (GAP=-, quotes around names).
 class NexusPreparation {
  public:
-  NexusPreparation(std::string_view text, TextPass pass) : text_(text), pass_(pass) {
+  NexusPreparation(std::string_view text, const TextPass& pass) : text_(text), pass_(pass) {
     // Copied a block at a time, so that a pass of its own lets go as it
     // copies; `pass_` follows the words after.
     TextPass copying = pass;
@@ -569,7 +569,7 @@ class NexusPreparation {
 
 }  // namespace
 
-NexusForLibrary PrepareNexus(std::string_view text, TextPass pass) {
+NexusForLibrary PrepareNexus(std::string_view text, const TextPass& pass) {
   return NexusPreparation(text, pass).Run();
 }
 

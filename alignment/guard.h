@@ -68,7 +68,7 @@ struct NexusForLibrary {
 /// comments; adds GAP=- to a FORMAT whose MATRIX holds `-` without it, with
 /// a note. `pass` is told how far the copy and the words have got. Throws
 /// AlignmentError.
-NexusForLibrary PrepareNexus(std::string_view text, TextPass pass = {});
+NexusForLibrary PrepareNexus(std::string_view text, const TextPass& pass = {});
 
 /// Refuses the name of sequence `index` (from 0) when it is not valid UTF-8,
 /// at its line.

@@ -66,15 +66,21 @@ EncodedSequences::EncodedSequences(std::span<const std::string> rows, const Enco
                                    WorkerTeam& team, std::span<std::string> release)
     : count_(rows.size()), rule_(options.rule) {
   columns_ = ComparedColumns(rows);
-  const bool pairwise = options.rule == MissingRule::kPairwise;
-  masked_ = pairwise;
+  masked_ = options.rule == MissingRule::kPairwise;
+  const std::array<int, 256> code = NumberSymbols(rows, team);
+  kept_ = KeptColumns(rows, code, options, team);
+  keptColumns_ = kept_.size();
+  EncodeRows(rows, code, options, team, release);
+}
 
-  // The symbol codes: under the pairwise rule the four bases; otherwise every
-  // character that occurs, numbered in byte order.
+// The symbol codes: under the pairwise rule the four bases; otherwise every
+// character that occurs, numbered in byte order.
+std::array<int, 256> EncodedSequences::NumberSymbols(std::span<const std::string> rows,
+                                                     WorkerTeam& team) {
   std::array<int, 256> code{};
   code.fill(-1);
   int symbols = 4;
-  if (pairwise) {
+  if (masked_) {
     for (int c = 0; c < 256; ++c)
       code[static_cast<std::size_t>(c)] = BaseCode(static_cast<char>(c));
     for (std::size_t k = 0; k < 4; ++k) symbols_[k] = "ACGT"[k];
@@ -100,8 +106,15 @@ EncodedSequences::EncodedSequences(std::span<const std::string> rows, const Enco
   }
   planes_ = std::max(
       1, static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(symbols, 1) - 1))));
+  return code;
+}
 
-  // The columns kept: where two rows may differ.
+// The columns kept: where two rows may differ.
+std::vector<std::size_t> EncodedSequences::KeptColumns(std::span<const std::string> rows,
+                                                       const std::array<int, 256>& code,
+                                                       const EncodeOptions& options,
+                                                       WorkerTeam& team) const {
+  const bool pairwise = masked_;
   std::vector<std::size_t> kept;
   if (options.dropInvariantColumns && count_ > 0) {
     // first[c]: the code of the first row with a code at column c (-1 none);
@@ -141,9 +154,15 @@ EncodedSequences::EncodedSequences(std::span<const std::string> rows, const Enco
     kept.resize(columns_);
     for (std::size_t c = 0; c < columns_; ++c) kept[c] = c;
   }
-  keptColumns_ = kept.size();
-  kept_ = std::move(kept);
+  return kept;
+}
 
+// Every row encoded, a batch of rows at a time; released, each row goes once
+// encoded (the reference, which every row reads, at the end) and a batch's
+// memory back to the system before the next.
+void EncodedSequences::EncodeRows(std::span<const std::string> rows,
+                                  const std::array<int, 256>& code, const EncodeOptions& options,
+                                  WorkerTeam& team, std::span<std::string> release) {
   const std::size_t words = (keptColumns_ + kBitsPerWord - 1) / kBitsPerWord;
   blocks_ = (words + kLanes - 1) / kLanes;
   const std::size_t planesStored = static_cast<std::size_t>(planes_) + (masked_ ? 1 : 0);
@@ -153,9 +172,6 @@ EncodedSequences::EncodedSequences(std::span<const std::string> rows, const Enco
   bits_ = std::make_unique_for_overwrite<std::uint64_t[]>(stride_ * count_);
   kernel_ = SelectDifferenceKernel(planes_, masked_, options.kernel);
 
-  // A batch of rows at a time; released, each row goes once encoded (the
-  // reference, which every row reads, at the end) and a batch's memory
-  // back to the system before the next.
   const std::size_t batch =
       std::max(kRowsPerPiece, options.batchCharacters / std::max<std::size_t>(columns_, 1));
   for (std::size_t first = 0; first < count_; first += batch) {

@@ -130,6 +130,14 @@ class EncodedSequences {
   /// The constructor's work; with `release` (the same rows), Releasing's.
   EncodedSequences(std::span<const std::string> rows, const EncodeOptions& options,
                    WorkerTeam& team, std::span<std::string> release);
+  /// The constructor's phases, in its order: the symbols numbered (their
+  /// codes by byte), the columns kept, every row encoded (and released).
+  std::array<int, 256> NumberSymbols(std::span<const std::string> rows, WorkerTeam& team);
+  std::vector<std::size_t> KeptColumns(std::span<const std::string> rows,
+                                       const std::array<int, 256>& code,
+                                       const EncodeOptions& options, WorkerTeam& team) const;
+  void EncodeRows(std::span<const std::string> rows, const std::array<int, 256>& code,
+                  const EncodeOptions& options, WorkerTeam& team, std::span<std::string> release);
   /// Encodes row r of `rows` by the symbol codes `code`.
   void EncodeRow(std::span<const std::string> rows, std::size_t r,
                  const std::array<int, 256>& code);
