@@ -83,7 +83,8 @@ SampleInput ReadSampleInput(const SampleChoices& choices, const std::string& com
   if (std::string misuse = AlignmentOptionsMisuse(choices); chr && !misuse.empty()) {
     throw LocatedError(Location{}, misuse, Fault::kUsage);
   }
-  // The bytes go once read, but for a NEXUS file's TRAITS block below.
+  // The readers' passes let go of the bytes behind them; a NEXUS file's
+  // TRAITS block below is read again from the file.
   LoadedSequences loaded =
       LoadSequences(input, choices.alignment, choices.missing, command, bytes, chr);
   sample.sequences = std::move(loaded.sequences);
