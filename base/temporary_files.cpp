@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -39,6 +40,9 @@ struct SignalTable {
   std::array<MappingSlot, kMappingSlots> mappings;
   std::atomic<int> holds{0};
   std::atomic<int> heldSignal{0};
+  /// SetTerminationNote's line; its length 0 while it changes.
+  std::array<char, 512> note{};
+  std::atomic<std::size_t> noteLength{0};
 };
 
 SignalTable& Table() {
@@ -58,6 +62,10 @@ void RemoveTemporaries() {
 
 /// Unlinks every registered path and ends the process; async-signal-safe.
 [[noreturn]] void CleanUpAndExit(int signal) {
+  SignalTable& table = Table();
+  if (const std::size_t length = table.noteLength.load(); length > 0) {
+    static_cast<void>(::write(STDERR_FILENO, table.note.data(), length));
+  }
   RemoveTemporaries();
   ::_exit(128 + signal);
 }
@@ -92,6 +100,14 @@ extern "C" void OnTerminatingSignal(int signal) {
 }
 
 }  // namespace
+
+void SetTerminationNote(const std::string& note) {
+  SignalTable& table = Table();
+  table.noteLength.store(0);
+  const std::size_t length = std::min(note.size(), table.note.size());
+  std::memcpy(table.note.data(), note.data(), length);
+  table.noteLength.store(length);
+}
 
 void InstallTerminationCleanup() {
   static_cast<void>(Table());  // constructed before any handler can run

@@ -24,6 +24,11 @@ namespace vek {
 /// up and exit, SIGXFSZ is ignored.
 void InstallTerminationCleanup();
 
+/// A line that a terminating signal writes to standard error before the
+/// clean-up (none when empty; cut at 512 bytes). Set it before a signal can
+/// come: a handler that runs while it changes writes nothing.
+void SetTerminationNote(const std::string& note);
+
 /// While it lives, a SIGBUS in the `bytes` bytes from `begin`, where the
 /// file `path` is mapped, ends the process with "vek: PATH: the file was cut
 /// short while it was read" on standard error, the temporary files removed,

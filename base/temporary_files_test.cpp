@@ -77,5 +77,17 @@ TEST(TerminationCleanupDeathTest, ASignalRemovesTheRegisteredFilesAndExitsWithIt
   }
 }
 
+TEST(TerminationCleanupDeathTest, TheNoteIsWrittenBeforeTheCleanUp) {
+  const test::ScratchDir dir;
+  const std::string temporary = dir.PathOf(".out.vekabcdef");
+  EXPECT_EXIT(
+      {
+        SetTerminationNote("vek: stopped from outside\n");
+        RaiseWithTemporary(temporary, dir.PathOf("mark"), SIGTERM, false);
+      },
+      ::testing::ExitedWithCode(143), "^vek: stopped from outside\n$");
+  EXPECT_FALSE(dir.Exists(".out.vekabcdef"));
+}
+
 }  // namespace
 }  // namespace vek

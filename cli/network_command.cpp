@@ -19,7 +19,9 @@
 #include "cli/output_options.h"
 #include "cli/sample_options.h"
 #include "groups/haplotypes.h"
+#include "network/execution/worker_team.h"
 #include "network/inferred/median_joining.h"
+#include "network/spanning/link_tiles.h"
 #include "network_reports/picture_groups.h"
 #include "samples/sample_input.h"
 
@@ -128,12 +130,19 @@ std::optional<network::PictureGroups> PictureGroupsOf(const samples::SampleInput
 void RunNetwork(const NetworkChoices& choices, Streams& streams) {
   ThrowMisuses(NetworkMisuses(choices));
   // In an MPI job the other processes share the tiles of the minimum
-  // spanning network with process 0, which alone writes and shows progress;
-  // everything else is process 0's alone.
-  const bool helper = HelpsProcessZero(streams);
-  if (helper && (choices.method.method != NetworkMethod::kMsn || choices.format->table)) return;
+  // spanning network with process 0, which alone reads, writes and shows
+  // progress; everything else is process 0's alone.
+  const bool shared = streams.exchange != nullptr && streams.exchange->ranks() > 1 &&
+                      choices.method.method == NetworkMethod::kMsn && !choices.format->table;
+  if (HelpsProcessZero(streams)) {
+    if (shared) {
+      network::WorkerTeam team(network::ResolveThreadCount(choices.threads));
+      network::HelpWithTiles(*streams.exchange, team);
+    }
+    return;
+  }
   const network::ColourChoice colours = ColoursOf(choices.colors);
-  network::ProgressChoice progress(choices.output.quiet || helper);
+  network::ProgressChoice progress(choices.output.quiet);
   samples::SampleInput input = ReadSamples(choices, progress.progress());
   OrderGroupsByColours(choices, colours, input);
   const std::optional<network::PictureGroups> groups =
@@ -146,6 +155,7 @@ void RunNetwork(const NetworkChoices& choices, Streams& streams) {
   } else {
     RunInferredNetwork(run);
   }
+  if (shared) network::DismissHelpers(*streams.exchange);
 }
 
 /// A number from `low` to `high`, NaN not among them (CLI::Range lets it by).

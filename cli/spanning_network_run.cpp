@@ -134,8 +134,7 @@ void CheckExactCounts(const NetworkRun& run, const network::MinimalNetwork& resu
 /// sums, linear in the samples and sites), or none. Found before the
 /// analysis, which lets go of the rows as it encodes them.
 std::optional<groups::Diversity> DiversityOf(const NetworkRun& run) {
-  if (run.choices.format->diversity == DiversityFigures::kNone || HelpsProcessZero(run.streams))
-    return std::nullopt;
+  if (run.choices.format->diversity == DiversityFigures::kNone) return std::nullopt;
   const network::ProgressStep step(run.progress, "diversity", 0);
   groups::Diversity diversity =
       groups::ComputeDiversity(run.input.sequences, run.choices.sample.missing, run.input.grouping);
@@ -165,7 +164,6 @@ void RunSpanningNetwork(const NetworkRun& run) {
   const NetworkChoices& choices = run.choices;
   const std::optional<groups::Diversity> figures = DiversityOf(run);
   const network::NetworkAnalysis analysis = Analyze(run);
-  if (HelpsProcessZero(run.streams)) return;
   const network::MinimalNetwork& result = analysis.network;
   TellAnalysisNotes(run, analysis);
   CheckExactCounts(run, result);

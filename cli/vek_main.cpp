@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/temporary_files.h"
 #include "cluster/mpi_exchange.h"
 
 namespace {
@@ -25,7 +26,16 @@ int RunInJob(int argc, char** argv) {
   vek::cluster::MpiExchange exchange(argc, argv);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (exchange.rank() == 0) {
+    // The launcher stops the job with SIGTERM when another process fails or
+    // is killed: process 0 says so, and removes what it had begun to write.
+    if (exchange.ranks() > 1) {
+      vek::InstallTerminationCleanup();
+      vek::SetTerminationNote(
+          "vek: the job was stopped by the MPI launcher: another of its processes failed or "
+          "was killed, or the job was interrupted; no partial output is left\n");
+    }
     const int status = vek::cli::RunVek(arguments, std::cout, std::cerr, &exchange);
+    vek::SetTerminationNote("");
     std::cout.flush();
     exchange.Finish(status);
     return status;

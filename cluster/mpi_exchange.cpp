@@ -102,13 +102,8 @@ std::vector<CandidateLink> MpiExchange::Gather(
   return mine;
 }
 
-void MpiExchange::Share(std::vector<CandidateLink>& links, std::uint64_t& sum) {
-  std::uint64_t header[2] = {links.size(), sum};
-  MPI_Bcast(header, 2, MPI_UINT64_T, 0, MPI_COMM_WORLD);
-  links.resize(header[0]);
-  sum = header[1];
-  auto* at = reinterpret_cast<char*>(links.data());
-  const std::size_t bytes = links.size() * sizeof(CandidateLink);
+void MpiExchange::Broadcast(void* data, std::size_t bytes) {
+  auto* at = static_cast<char*>(data);
   for (std::size_t done = 0; done < bytes; done += kPiece) {
     const auto size = static_cast<int>(std::min(kPiece, bytes - done));
     MPI_Bcast(at + done, size, MPI_BYTE, 0, MPI_COMM_WORLD);

@@ -1,16 +1,16 @@
 #pragma once
 // vek network across processes started by an MPI launcher (mpirun, or srun
-// under Slurm): each process takes its share of the tiles of pairs
-// (network/spanning/link_tiles.h); the links each keeps meet at process 0 along a
-// binomial tree, merged and filtered at each step, and process 0's result
-// goes back to every process.
+// under Slurm): process 0 sends each process the rows of its share of the
+// tiles of pairs (network/spanning/link_tiles.h); the links each keeps meet
+// at process 0 along a binomial tree, merged and filtered at each step.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "network/spanning/link_tiles.h"
+#include "network/spanning/link_exchange.h"
 
 namespace vek::cluster {
 
@@ -33,7 +33,7 @@ class MpiExchange final : public network::LinkExchange {
       std::vector<network::CandidateLink> mine, const std::string& failure,
       const std::function<void(std::vector<network::CandidateLink>& into,
                                std::vector<network::CandidateLink>& from)>& merge) override;
-  void Share(std::vector<network::CandidateLink>& links, std::uint64_t& sum) override;
+  void Broadcast(void* data, std::size_t bytes) override;
 
   /// Ends MPI: with `status` 0 as every process does, otherwise by ending
   /// the whole job with that status.

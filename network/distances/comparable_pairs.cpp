@@ -1,6 +1,7 @@
 #include "network/distances/comparable_pairs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "network/distances/encoded_sequences.h"
 #include "network/execution/worker_team.h"
@@ -157,6 +158,15 @@ void ComparablePairs::FindUnjoined(const std::vector<std::uint32_t>& others,
   }
   if (!waiting.empty()) unjoined_ = waiting.front();
 }
+
+ComparablePairs::ComparablePairs(std::size_t words, std::vector<std::uint64_t> planes,
+                                 std::vector<std::uint8_t> flags)
+    : count_(flags.size()),
+      words_(words),
+      planes_(std::move(planes)),
+      flagged_(std::move(flags)),
+      core_(flagged_.size()),
+      unjoined_(flagged_.size()) {}
 
 bool ComparablePairs::Comparable(std::size_t a, std::size_t b) const {
   if (flagged_[a] == 0 || flagged_[b] == 0) return true;

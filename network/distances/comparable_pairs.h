@@ -35,7 +35,17 @@ class ComparablePairs {
   /// The known columns of `rows` over the shortest row's length.
   ComparablePairs(std::span<const std::string> rows, WorkerTeam& team);
 
+  /// Rows whose planes (`words` words a row) and flags were found elsewhere,
+  /// for Comparable alone.
+  ComparablePairs(std::size_t words, std::vector<std::uint64_t> planes,
+                  std::vector<std::uint8_t> flags);
+
   std::size_t count() const { return count_; }
+  /// Words of a row's plane.
+  std::size_t words() const { return words_; }
+  /// Every row's plane, row after row, and its flag.
+  std::span<const std::uint64_t> planes() const { return planes_; }
+  std::span<const std::uint8_t> flags() const { return flagged_; }
   /// Whether rows a and b share a column where both hold a base.
   bool Comparable(std::size_t a, std::size_t b) const;
   /// Whether row k lacks a shared column with some other row.

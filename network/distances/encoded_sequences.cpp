@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 #include "base/memory_limit.h"
 #include "network/execution/worker_team.h"
@@ -170,7 +171,8 @@ void EncodedSequences::EncodeRows(std::span<const std::string> rows,
   stride_ = blocks_ * blockWords;
   // Not written before each row is encoded: the pages come as the rows go.
   bits_ = std::make_unique_for_overwrite<std::uint64_t[]>(stride_ * count_);
-  kernel_ = SelectDifferenceKernel(planes_, masked_, options.kernel);
+  choice_ = options.kernel;
+  kernel_ = SelectDifferenceKernel(planes_, masked_, choice_);
 
   const std::size_t batch =
       std::max(kRowsPerPiece, options.batchCharacters / std::max<std::size_t>(columns_, 1));
@@ -235,6 +237,7 @@ EncodedSequences EncodedSequences::Subset(std::span<const std::uint32_t> keep) c
   out.blocks_ = blocks_;
   out.stride_ = stride_;
   out.kernel_ = kernel_;
+  out.choice_ = choice_;
   out.rule_ = rule_;
   out.kept_ = kept_;
   out.symbols_ = symbols_;
@@ -243,6 +246,34 @@ EncodedSequences EncodedSequences::Subset(std::span<const std::uint32_t> keep) c
     std::copy(Row(keep[i]), Row(keep[i]) + stride_, out.bits_.get() + i * stride_);
   }
   return out;
+}
+
+EncodedSequences EncodedSequences::FromWords(const EncodedLayout& layout, std::size_t count,
+                                             std::unique_ptr<std::uint64_t[]> words) {
+  EncodedSequences out;
+  out.count_ = count;
+  out.columns_ = layout.columns;
+  out.keptColumns_ = layout.keptColumns;
+  out.planes_ = static_cast<int>(layout.planes);
+  out.masked_ = layout.masked != 0;
+  out.blocks_ = layout.blocks;
+  out.stride_ = layout.stride;
+  out.choice_ = layout.portable != 0 ? KernelChoice::kPortable : KernelChoice::kBest;
+  out.kernel_ = SelectDifferenceKernel(out.planes_, out.masked_, out.choice_);
+  out.rule_ = static_cast<MissingRule>(layout.rule);
+  out.bits_ = std::move(words);
+  return out;
+}
+
+EncodedLayout EncodedSequences::layout() const {
+  return EncodedLayout{columns_,
+                       keptColumns_,
+                       static_cast<std::uint64_t>(planes_),
+                       masked_ ? 1U : 0U,
+                       blocks_,
+                       stride_,
+                       static_cast<std::uint64_t>(rule_),
+                       choice_ == KernelChoice::kPortable ? 1U : 0U};
 }
 
 std::vector<std::size_t> EncodedSequences::Differences(std::size_t a, std::size_t b) const {

@@ -47,6 +47,19 @@ struct EncodeOptions {
   std::size_t batchCharacters = kEncodeBatchCharacters;
 };
 
+/// What a process needs besides the rows' words to compare rows encoded by
+/// another: every figure of their layout.
+struct EncodedLayout {
+  std::uint64_t columns = 0;
+  std::uint64_t keptColumns = 0;
+  std::uint64_t planes = 1;
+  std::uint64_t masked = 0;
+  std::uint64_t blocks = 0;
+  std::uint64_t stride = 0;
+  std::uint64_t rule = 0;
+  std::uint64_t portable = 0;
+};
+
 /// Whether `upper` (an upper-case character) is a determined base under the
 /// pairwise rule.
 bool IsDeterminedBase(char upper);
@@ -63,6 +76,13 @@ class EncodedSequences {
   /// whole at once. Their count stays.
   static EncodedSequences Releasing(std::span<std::string> rows, const EncodeOptions& options,
                                     WorkerTeam& team);
+
+  /// `count` rows encoded elsewhere as `layout` says, their words (stride
+  /// words a row) in `words`. They are compared as there; what reads the
+  /// characters back (KeptColumn, Differences, Shown) is not for them.
+  static EncodedSequences FromWords(const EncodedLayout& layout, std::size_t count,
+                                    std::unique_ptr<std::uint64_t[]> words);
+  EncodedLayout layout() const;
 
   std::size_t count() const { return count_; }
   /// Columns compared: the length of the shortest row.
@@ -119,6 +139,7 @@ class EncodedSequences {
   std::size_t blocks_ = 0;
   std::size_t stride_ = 0;
   DifferenceKernel kernel_ = nullptr;
+  KernelChoice choice_ = KernelChoice::kBest;
   MissingRule rule_ = MissingRule::kReference;
   std::vector<std::size_t> kept_;
   /// The character of each symbol code.

@@ -5,12 +5,16 @@
 #include <exception>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "network/distances/comparable_pairs.h"
 #include "network/distances/encoded_sequences.h"
 #include "network/execution/progress.h"
 #include "network/execution/worker_team.h"
+#include "network/spanning/held_rows.h"
+#include "network/spanning/rank_plan.h"
 
 namespace vek::network {
 
@@ -107,8 +111,9 @@ class TileWork {
   /// Prim's key of a vertex that no pair reaches yet.
   static constexpr Entry kUnreached = std::numeric_limits<Entry>::max();
 
-  TileWork(const EncodedSequences& sequences, const ComparablePairs* pairs)
-      : sequences_(sequences), pairs_(pairs) {}
+  /// The tiles are of `sequences`, which stand among all as `place` says.
+  TileWork(const EncodedSequences& sequences, const ComparablePairs* pairs, const HeldPlace& place)
+      : sequences_(sequences), pairs_(pairs), place_(place) {}
 
   /// Appends to `kept` the tile's pairs that lie in some minimal forest of
   /// the tile's own pairs.
@@ -296,8 +301,8 @@ class TileWork {
           if (d > std::max(own, height[k])) continue;
           const std::uint32_t at = line[d];
           if (at == kNoLine || label[at + u] == label[at + k + shift]) continue;
-          const std::uint32_t a = rowBegin_ + u;
-          const std::uint32_t b = columnBegin_ + k;
+          const std::uint32_t a = place_.Row(rowBegin_ + u);
+          const std::uint32_t b = place_.Row(columnBegin_ + k);
           kept.push_back(CandidateLink{std::min(a, b), std::max(a, b), d});
         }
       }
@@ -308,6 +313,7 @@ class TileWork {
 
   const EncodedSequences& sequences_;
   const ComparablePairs* pairs_;
+  HeldPlace place_;
   bool diagonal_ = false;
   std::uint32_t rowBegin_ = 0;
   std::uint32_t columnBegin_ = 0;
@@ -347,17 +353,18 @@ void Merge(LinkFilter& filter, std::vector<CandidateLink>& into, std::vector<Can
   filter.Keep(into);
 }
 
-/// Every worker's kept pairs of `tiles`, merged at worker 0.
+/// Every worker's kept pairs of `tiles` of `sequences` (which stand among
+/// all `n` as `place` says), merged at worker 0.
 template <class Entry>
 std::vector<CandidateLink> KeptOfTiles(const EncodedSequences& sequences,
-                                       const ComparablePairs* pairs, const std::vector<Tile>& tiles,
+                                       const ComparablePairs* pairs, const HeldPlace& place,
+                                       std::size_t n, const std::vector<Tile>& tiles,
                                        WorkerTeam& team, Progress& progress) {
-  const std::size_t n = sequences.count();
   const auto workers = static_cast<std::size_t>(team.size());
   // Each worker's kept pairs, filtered again whenever they have doubled.
   std::vector<std::vector<CandidateLink>> kept(workers);
   std::vector<std::size_t> limit(workers, 2 * n);
-  std::vector<TileWork<Entry>> work(workers, TileWork<Entry>(sequences, pairs));
+  std::vector<TileWork<Entry>> work(workers, TileWork<Entry>(sequences, pairs, place));
   std::vector<LinkFilter> filters(workers, LinkFilter(n));
   std::atomic<std::uint64_t> done{0};
   progress.Begin("distances", tiles.size());
@@ -390,6 +397,91 @@ std::vector<CandidateLink> KeptOfTiles(const EncodedSequences& sequences,
   }
   progress.End();
   return std::move(kept[0]);
+}
+
+/// The kept pairs of `tiles`, with distances of 16 bits where they fit.
+std::vector<CandidateLink> KeptOfAnyWidth(const EncodedSequences& sequences,
+                                          const ComparablePairs* pairs, const HeldPlace& place,
+                                          std::size_t n, const std::vector<Tile>& tiles,
+                                          WorkerTeam& team, Progress& progress) {
+  return sequences.largestPossible() < 0xFFFEU
+             ? KeptOfTiles<std::uint16_t>(sequences, pairs, place, n, tiles, team, progress)
+             : KeptOfTiles<std::uint32_t>(sequences, pairs, place, n, tiles, team, progress);
+}
+
+/// What process 0 tells the others before each search, or that there are
+/// no more; sent as it stands.
+constexpr std::uint64_t kDismissed = 0;
+constexpr std::uint64_t kSearch = 1;
+struct SearchHeader {
+  std::uint64_t kind = kDismissed;
+  SharedRowsLayout rows;
+  std::uint64_t side = 1;
+};
+
+/// The rows a job needs: its first block, then its second (none when they
+/// are the same).
+HeldPlace PlaceOf(const RankPlan& plan, const RankJob& job) {
+  const RowRange first{plan.BlockStart(job.first), plan.BlockStart(job.first + 1)};
+  if (job.second == job.first) return HeldPlace{first, RowRange{first.end, first.end}};
+  return HeldPlace{first, RowRange{plan.BlockStart(job.second), plan.BlockStart(job.second + 1)}};
+}
+
+/// The tiles of a job over its held rows: those between its two blocks, or
+/// those within each.
+std::vector<Tile> TilesOfJob(const RankJob& job, const HeldPlace& place, std::size_t side) {
+  const std::size_t split = place.first.size();
+  const std::size_t held = split + place.second.size();
+  if (job.between) {
+    std::vector<Tile> tiles;
+    for (std::size_t i = 0; i < split; i += side) {
+      for (std::size_t j = split; j < held; j += side) {
+        tiles.push_back(Tile{
+            static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(std::min(split, i + side)),
+            static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(std::min(held, j + side))});
+      }
+    }
+    return tiles;
+  }
+  std::vector<Tile> tiles = TilesOf(split, side);
+  for (Tile tile : TilesOf(held - split, side)) {
+    for (std::uint32_t* bound :
+         {&tile.rowBegin, &tile.rowEnd, &tile.columnBegin, &tile.columnEnd}) {
+      *bound += static_cast<std::uint32_t>(split);
+    }
+    tiles.push_back(tile);
+  }
+  return tiles;
+}
+
+/// This process's kept pairs of every round of the job's plan; every
+/// process calls it alike, process 0 with the rows (`source`). Where this
+/// process fails, `failure` says why (process 0 throws).
+std::vector<CandidateLink> KeptOfRounds(LinkExchange& exchange, const SearchHeader& header,
+                                        const RowSource* source, WorkerTeam& team,
+                                        Progress& progress, std::string& failure) {
+  const std::size_t n = header.rows.count;
+  const RankPlan plan(n, exchange.ranks());
+  LinkFilter filter(n);
+  std::vector<CandidateLink> kept;
+  for (std::size_t round = 0; round < plan.rounds(); ++round) {
+    const std::optional<RankJob> job = plan.Job(round, exchange.rank());
+    const HeldPlace place = job ? PlaceOf(plan, *job) : HeldPlace{};
+    std::optional<HeldRows> held = ShareRows(exchange, header.rows, source, place, failure);
+    if (!held || !job) continue;
+    try {
+      std::vector<CandidateLink> found =
+          KeptOfAnyWidth(held->sequences, held->pairs ? &*held->pairs : nullptr, place, n,
+                         TilesOfJob(*job, place, header.side), team, progress);
+      Merge(filter, kept, found);
+    } catch (const std::exception& error) {
+      if (exchange.rank() == 0) throw;
+      failure = error.what();
+      std::vector<CandidateLink>().swap(kept);
+    }
+  }
+  if (!failure.empty() && exchange.rank() == 0) throw LinkExchangeError("process 0: " + failure);
+  return kept;
 }
 
 }  // namespace
@@ -451,47 +543,56 @@ MinimalLinks FindMinimalLinksByTiles(const EncodedSequences& sequences,
                                      const ComparablePairs* pairs, const TileOptions& options,
                                      WorkerTeam& team, Progress& progress) {
   const std::size_t n = sequences.count();
-  const int rank = options.exchange != nullptr ? options.exchange->rank() : 0;
-  const int ranks = options.exchange != nullptr ? options.exchange->ranks() : 1;
   MinimalLinks result;
   if (n < 2) return result;
   const std::size_t side = options.side > 0
                                ? std::min({options.side, n, kLargestGivenSide})
                                : ChooseTileSide(n, sequences.stride() * sizeof(std::uint64_t));
-  const std::vector<Tile> all = TilesOf(n, side);
-  std::vector<Tile> tiles;
-  for (std::size_t t = static_cast<std::size_t>(rank); t < all.size();
-       t += static_cast<std::size_t>(ranks))
-    tiles.push_back(all[t]);
-
   std::vector<CandidateLink> links;
-  std::string failure;
-  try {
-    links = sequences.largestPossible() < 0xFFFEU
-                ? KeptOfTiles<std::uint16_t>(sequences, pairs, tiles, team, progress)
-                : KeptOfTiles<std::uint32_t>(sequences, pairs, tiles, team, progress);
-  } catch (const std::exception& error) {
-    if (ranks == 1 || rank == 0) throw;
-    // Process 0 tells why.
-    failure = error.what();
-    std::vector<CandidateLink>().swap(links);
-  }
   LinkFilter filter(n);
-  if (ranks > 1) {
-    links = options.exchange->Gather(
-        std::move(links), failure,
-        [&](std::vector<CandidateLink>& into, std::vector<CandidateLink>& from) {
-          Merge(filter, into, from);
-        });
+  if (options.exchange == nullptr || options.exchange->ranks() < 2) {
+    const HeldPlace whole{RowRange{0, n}, RowRange{n, n}};
+    links = KeptOfAnyWidth(sequences, pairs, whole, n, TilesOf(n, side), team, progress);
+  } else {
+    LinkExchange& exchange = *options.exchange;
+    SearchHeader header{kSearch, SharedRowsLayout{n, sequences.layout(), 0}, side};
+    if (pairs != nullptr) header.rows.pairWords = pairs->words();
+    exchange.Broadcast(&header, sizeof header);
+    const RowSource source{sequences, pairs};
+    std::string failure;
+    links = exchange.Gather(KeptOfRounds(exchange, header, &source, team, progress, failure),
+                            failure,
+                            [&](std::vector<CandidateLink>& into, std::vector<CandidateLink>& from) {
+                              Merge(filter, into, from);
+                            });
   }
-  if (rank == 0) {
-    // The sum of the forest over the last set: Keep again leaves it as it is.
-    result.minimalSum = filter.Keep(links);
-    SortLinks(links);
-  }
-  if (ranks > 1) options.exchange->Share(links, result.minimalSum);
+  // The sum of the forest over the last set: Keep again leaves it as it is.
+  result.minimalSum = filter.Keep(links);
+  SortLinks(links);
   result.links = std::move(links);
   return result;
+}
+
+void HelpWithTiles(LinkExchange& exchange, WorkerTeam& team) {
+  QuietProgress quiet;
+  for (;;) {
+    SearchHeader header;
+    exchange.Broadcast(&header, sizeof header);
+    if (header.kind != kSearch) return;
+    std::string failure;
+    std::vector<CandidateLink> kept = KeptOfRounds(exchange, header, nullptr, team, quiet, failure);
+    LinkFilter filter(header.rows.count);
+    exchange.Gather(std::move(kept), failure,
+                    [&](std::vector<CandidateLink>& into, std::vector<CandidateLink>& from) {
+                      Merge(filter, into, from);
+                    });
+  }
+}
+
+void DismissHelpers(LinkExchange& exchange) {
+  SearchHeader header;
+  header.kind = kDismissed;
+  exchange.Broadcast(&header, sizeof header);
 }
 
 }  // namespace vek::network

@@ -14,17 +14,19 @@
 // each merge by Kruskal's method by distance class; the last filter leaves
 // exactly the pairs that lie in some minimal tree.
 //
+// Across the processes of a job, process 0 holds the sequences and each
+// process takes jobs of a RankPlan (rank_plan.h) in rounds, holding the rows
+// of one job at a time (held_rows.h).
+//
 // Memory: two blocks of rows and their distances per worker, and the kept
-// pairs.
+// pairs; in a job of several processes, the rows of one job per process
+// besides (process 0 holds every sequence as well).
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
-#include "base/located_error.h"
+#include "network/spanning/link_exchange.h"
 #include "network/spanning/minimal_links.h"
 
 namespace vek::network {
@@ -52,34 +54,6 @@ class LinkFilter {
 /// Sorts `links` by distance, then by pair number (as MinimalLinks holds them).
 void SortLinks(std::vector<CandidateLink>& links);
 
-/// The processes that share the tiles. Process `rank()` of `ranks()` takes
-/// the tiles t with t % ranks() == rank().
-class LinkExchange {
- public:
-  virtual ~LinkExchange() = default;
-  virtual int rank() const = 0;
-  virtual int ranks() const = 0;
-  /// Brings every process's kept links to process 0 along a reduction tree,
-  /// `merge` joining two sets at each step (the second into the first). At
-  /// process 0 it returns the whole set, elsewhere an empty one. `failure`,
-  /// when not empty, says why this process has no set: process 0 then throws
-  /// a LinkExchangeError naming it, the others return at once.
-  virtual std::vector<CandidateLink> Gather(
-      std::vector<CandidateLink> mine, const std::string& failure,
-      const std::function<void(std::vector<CandidateLink>& into, std::vector<CandidateLink>& from)>&
-          merge) = 0;
-  /// Gives every process process 0's `links` and `sum`.
-  virtual void Share(std::vector<CandidateLink>& links, std::uint64_t& sum) = 0;
-};
-
-/// Another process could not find its links: a failure of the job, not of
-/// the input (Fault::kFailure).
-class LinkExchangeError : public LocatedError {
- public:
-  explicit LinkExchangeError(const std::string& message)
-      : LocatedError(Location{}, message, Fault::kFailure) {}
-};
-
 struct TileOptions {
   /// Rows per block; 0: chosen from the length of the rows.
   std::size_t side = 0;
@@ -92,10 +66,17 @@ std::size_t ChooseTileSide(std::size_t count, std::size_t rowBytes);
 
 /// The links of `sequences` in some minimal tree, from tiles; `pairs` (may
 /// be null) tells the pairs without a shared column, which have no distance.
-/// With an exchange of several processes, each takes its share of the
-/// tiles and every one gets the links.
+/// With an exchange of several processes, this is process 0's part: the
+/// others, in HelpWithTiles meanwhile, take their share of the tiles.
 MinimalLinks FindMinimalLinksByTiles(const EncodedSequences& sequences,
                                      const ComparablePairs* pairs, const TileOptions& options,
                                      WorkerTeam& team, Progress& progress);
+
+/// A process other than 0: takes its share of each search process 0 starts,
+/// until process 0 calls DismissHelpers.
+void HelpWithTiles(LinkExchange& exchange, WorkerTeam& team);
+
+/// Process 0: lets the other processes' HelpWithTiles return.
+void DismissHelpers(LinkExchange& exchange);
 
 }  // namespace vek::network

@@ -135,8 +135,8 @@ TEST(LinkTilesTest, FilterKeepsTiesAndDropsBypassedPairs) {
   EXPECT_EQ(again, kept);
 }
 
-/// Processes stood in for by threads: each Gather hands its set to the one
-/// below it in the reduction tree.
+/// Processes stood in for by threads: a broadcast waits until every
+/// process has taken the last one; each Gather hands its set to process 0.
 class ThreadExchange {
  public:
   explicit ThreadExchange(int ranks) : sets_(static_cast<std::size_t>(ranks)) {}
@@ -146,6 +146,24 @@ class ThreadExchange {
     Rank(ThreadExchange& all, int rank) : all_(all), rank_(rank) {}
     int rank() const override { return rank_; }
     int ranks() const override { return static_cast<int>(all_.sets_.size()); }
+    void Broadcast(void* data, std::size_t bytes) override {
+      std::unique_lock<std::mutex> lock(all_.mutex_);
+      auto* at = static_cast<char*>(data);
+      if (rank_ == 0) {
+        all_.changed_.wait(lock, [&] { return all_.readers_ == 0; });
+        all_.sent_.assign(at, at + bytes);
+        all_.readers_ = ranks() - 1;
+        ++all_.generation_;
+        all_.changed_.notify_all();
+        return;
+      }
+      all_.changed_.wait(lock, [&] { return all_.generation_ > seen_; });
+      seen_ = all_.generation_;
+      ASSERT_EQ(all_.sent_.size(), bytes);
+      std::copy(all_.sent_.begin(), all_.sent_.end(), at);
+      --all_.readers_;
+      all_.changed_.notify_all();
+    }
     std::vector<CandidateLink> Gather(
         std::vector<CandidateLink> mine, const std::string& failure,
         const std::function<void(std::vector<CandidateLink>&, std::vector<CandidateLink>&)>& merge)
@@ -160,29 +178,20 @@ class ThreadExchange {
         return true;
       });
       std::vector<CandidateLink> whole;
+      std::string fault;
       for (Slot& slot : all_.sets_) {
-        if (!slot.failure.empty()) throw LinkExchangeError(slot.failure);
+        if (fault.empty()) fault = slot.failure;
         merge(whole, slot.links);
+        slot = Slot{};
       }
+      if (!fault.empty()) throw LinkExchangeError(fault);
       return whole;
-    }
-    void Share(std::vector<CandidateLink>& links, std::uint64_t& sum) override {
-      std::unique_lock<std::mutex> lock(all_.mutex_);
-      if (rank_ == 0) {
-        all_.shared_ = links;
-        all_.sum_ = sum;
-        all_.sharedReady_ = true;
-        all_.changed_.notify_all();
-        return;
-      }
-      all_.changed_.wait(lock, [&] { return all_.sharedReady_; });
-      links = all_.shared_;
-      sum = all_.sum_;
     }
 
    private:
     ThreadExchange& all_;
     int rank_;
+    std::uint64_t seen_ = 0;
   };
 
  private:
@@ -194,36 +203,46 @@ class ThreadExchange {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> sets_;
-  std::vector<CandidateLink> shared_;
-  std::uint64_t sum_ = 0;
-  bool sharedReady_ = false;
+  std::vector<char> sent_;
+  int readers_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
-TEST(LinkTilesTest, ProcessesSharingTheTilesEachGetTodaysLinks) {
+/// Process 0 searches twice, as the grouped search may, while the others
+/// help until it dismisses them.
+TEST(LinkTilesTest, ProcessesSharingTheTilesGiveTodaysLinks) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     WorkerTeam one(1);
     const Encoded encoded = Encode(c, one);
     const MinimalLinks expected = Today(encoded, one);
-    for (const int ranks : {2, 3, 5}) {
+    for (const int ranks : {2, 3, 5, 8}) {
       SCOPED_TRACE(std::to_string(ranks) + " processes");
       ThreadExchange exchange(ranks);
-      std::vector<MinimalLinks> found(static_cast<std::size_t>(ranks));
+      std::vector<MinimalLinks> found;
       std::vector<std::thread> threads;
       threads.reserve(static_cast<std::size_t>(ranks));
       for (int r = 0; r < ranks; ++r) {
         threads.emplace_back([&, r] {
           ThreadExchange::Rank rank(exchange, r);
           WorkerTeam team(2);
+          if (r != 0) {
+            HelpWithTiles(rank, team);
+            return;
+          }
           TileOptions options;
           options.side = 4;
           options.exchange = &rank;
           QuietProgress quiet;
-          found[static_cast<std::size_t>(r)] = FindMinimalLinksByTiles(
-              encoded.rows, encoded.pairs ? &*encoded.pairs : nullptr, options, team, quiet);
+          for (int search = 0; search < 2; ++search) {
+            found.push_back(FindMinimalLinksByTiles(
+                encoded.rows, encoded.pairs ? &*encoded.pairs : nullptr, options, team, quiet));
+          }
+          DismissHelpers(rank);
         });
       }
       for (std::thread& thread : threads) thread.join();
+      ASSERT_EQ(found.size(), 2U);
       for (const MinimalLinks& links : found) ExpectSame(expected, links);
     }
   }

@@ -164,10 +164,6 @@ NetworkAnalysis Analyze(const SequenceSet& sequences, std::vector<std::string>* 
     return pairs != nullptr ? FindMinimalLinks(rows, *pairs, team, progress)
                             : FindMinimalLinks(rows, team, progress);
   };
-  // With other processes, every one gets the same links, and only process 0
-  // goes on past them.
-  const bool helper = options.tiles.exchange != nullptr && options.tiles.exchange->rank() != 0 &&
-                      options.table == TablePolicy::kAuto;
 
   bool built = false;
   if (options.shareIdentical) {
@@ -185,7 +181,6 @@ NetworkAnalysis Analyze(const SequenceSet& sequences, std::vector<std::string>* 
           std::any_of(between.links.begin(), between.links.end(),
                       [](const CandidateLink& link) { return link.distance == 0; });
       if (!zeroBetween) {
-        if (helper) return analysis;
         analysis.network = BuildGroupedNetwork(groups, between, team, progress,
                                                options.spelledOutLinks, options.supportPrecision);
         for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -200,7 +195,6 @@ NetworkAnalysis Analyze(const SequenceSet& sequences, std::vector<std::string>* 
   }
   if (!built) {
     MinimalLinks links = linksOf(encoded, uncomparable ? &*uncomparable : nullptr);
-    if (helper) return analysis;
     analysis.network =
         BuildNetwork(encoded.count(), links, team, progress, options.supportPrecision);
     analysis.identical = IdenticalSets(analysis.network);

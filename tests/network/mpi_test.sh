@@ -2,7 +2,7 @@
 # vek network under mpirun: 1, 2 and 4 processes give the same bytes as one
 # process, in every format, on small and medium inputs with ties, identical
 # sequences and --missing pairwise; a process killed during the run ends the
-# job with a non-zero status and no output file.
+# job with a non-zero status, a message from process 0 and no output file.
 #
 #   tests/network/mpi_test.sh VEK MPIRUN SOURCE_DIR
 set -euo pipefail
@@ -92,8 +92,8 @@ if [[ $notes != 1 ]]; then
   failed=$((failed + 1))
 fi
 
-# A process killed during the run: the job ends with a non-zero status and
-# leaves no output file.
+# A process killed during the run: the job ends with a non-zero status,
+# process 0 says why, and no output file is left.
 evolved 60000 1000 4 0 > large.fasta
 "${launch[@]}" -np 3 "$vek" network large.fasta -o killed.txt -q --threads 1 > killed.log 2>&1 &
 job=$!
@@ -118,6 +118,11 @@ fi
 wait "$job" || status=$?
 if [[ $status -eq 0 ]]; then
   echo "mpi killed: the job ended with status 0"
+  failed=$((failed + 1))
+fi
+if ! grep -q "^vek: the job was stopped by the MPI launcher" killed.log; then
+  echo "mpi killed: process 0 did not say why the job ended"
+  cat killed.log
   failed=$((failed + 1))
 fi
 leftover=$(ls -A | grep -c "^killed\.txt\|^\.killed" || true)
