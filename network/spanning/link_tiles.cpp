@@ -4,8 +4,10 @@
 #include <atomic>
 #include <exception>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -476,7 +478,9 @@ std::vector<CandidateLink> KeptOfRounds(LinkExchange& exchange, const SearchHead
       Merge(filter, kept, found);
     } catch (const std::exception& error) {
       if (exchange.rank() == 0) throw;
-      failure = error.what();
+      const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+                          dynamic_cast<const std::length_error*>(&error) != nullptr;
+      failure = memory ? "out of memory" : error.what();
       std::vector<CandidateLink>().swap(kept);
     }
   }
