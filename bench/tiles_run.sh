@@ -160,20 +160,31 @@ python3 -c "import sys; sys.exit(0 if ${seconds} <= 10 else 1)" || status=1
 
 if command -v mpirun > /dev/null 2>&1 && grep -q "^vek_build_mpi\|VEK_MPIEXEC:FILEPATH=/" "${build_dir}/CMakeCache.txt"; then
   echo
-  echo "Strong scaling at 50,000 x 1,000 (\`--format tsv -o\`): processes of one thread against threads of one process:"
+  echo "Strong scaling at 50,000 x 1,000 (\`--format tsv -o\`): processes of one thread against threads of one process, with each process's peak memory:"
   echo
-  echo "| workers | MPI processes | efficiency | threads | efficiency |"
-  echo "|---:|---:|---:|---:|---:|"
+  echo "| workers | MPI processes | efficiency | peak, process 0 | peak, any other | threads | efficiency | peak |"
+  echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
   for workers in 1 2 4 8; do
-    timed "${work}/p" mpirun --oversubscribe --bind-to none -np "${workers}" "${vek}" network \
+    rm -f "${work}"/peak.*
+    # Each process's own peak, by its rank.
+    timed "${work}/p" mpirun --oversubscribe --bind-to none -np "${workers}" bash -c \
+      '/usr/bin/time -f %M -o "$0.$OMPI_COMM_WORLD_RANK" "$@"' "${work}/peak" "${vek}" network \
       "${work}/e50k.fasta" --quiet --format tsv -o "${work}/p.tsv" -f --threads 1
     timed "${work}/q" "${vek}" network "${work}/e50k.fasta" --quiet --format tsv -o "${work}/q.tsv" \
       -f --threads "${workers}"
     cmp -s "${work}/p.tsv" "${work}/q.tsv" || { echo "processes and threads differ" >&2; status=1; }
     read -r ps _ < "${work}/p"
-    read -r ts _ < "${work}/q"
+    read -r ts tm < "${work}/q"
+    zero=$(( $(cat "${work}/peak.0") / 1024 ))
+    other=""
+    for peak in "${work}"/peak.*; do
+      [[ ${peak} == *.0 ]] && continue
+      kb=$(cat "${peak}")
+      [[ -z ${other} || ${kb} -gt ${other} ]] && other=${kb}
+    done
+    [[ -n ${other} ]] && other="$((other / 1024)) MB"
     [[ ${workers} == 1 ]] && { p1=${ps}; t1=${ts}; }
-    python3 -c "print(f'| ${workers} | ${ps} s | {${p1} / (${workers} * ${ps}):.2f} | ${ts} s | {${t1} / (${workers} * ${ts}):.2f} |')"
+    python3 -c "print(f'| ${workers} | ${ps} s | {${p1} / (${workers} * ${ps}):.2f} | ${zero} MB | ${other} | ${ts} s | {${t1} / (${workers} * ${ts}):.2f} | ${tm} MB |')"
   done
 fi
 

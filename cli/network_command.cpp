@@ -133,7 +133,8 @@ void RunNetwork(const NetworkChoices& choices, Streams& streams) {
   // spanning network with process 0, which alone reads, writes and shows
   // progress; everything else is process 0's alone.
   const bool shared = streams.exchange != nullptr && streams.exchange->ranks() > 1 &&
-                      choices.method.method == NetworkMethod::kMsn && !choices.format->table;
+                      choices.method.method == NetworkMethod::kMsn &&
+                      choices.format->table == nullptr;
   if (HelpsProcessZero(streams)) {
     if (shared) {
       network::WorkerTeam team(network::ResolveThreadCount(choices.threads));

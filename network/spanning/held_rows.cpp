@@ -31,7 +31,8 @@ void ShareArray(LinkExchange& exchange, std::size_t count, const RowArray& array
   const std::array<RowRange, 2> ranges = {place.first, place.second};
   for (std::size_t at = 0; at < total; at += kPieceBytes) {
     const std::size_t size = std::min(kPieceBytes, total - at);
-    if (exchange.rank() == 0) std::memcpy(piece.data(), static_cast<const char*>(array.all) + at, size);
+    if (exchange.rank() == 0)
+      std::memcpy(piece.data(), static_cast<const char*>(array.all) + at, size);
     exchange.Broadcast(piece.data(), size);
     if (array.into == nullptr) continue;
     std::size_t offset = 0;

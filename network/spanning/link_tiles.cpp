@@ -564,11 +564,11 @@ MinimalLinks FindMinimalLinksByTiles(const EncodedSequences& sequences,
     exchange.Broadcast(&header, sizeof header);
     const RowSource source{sequences, pairs};
     std::string failure;
-    links = exchange.Gather(KeptOfRounds(exchange, header, &source, team, progress, failure),
-                            failure,
-                            [&](std::vector<CandidateLink>& into, std::vector<CandidateLink>& from) {
-                              Merge(filter, into, from);
-                            });
+    links =
+        exchange.Gather(KeptOfRounds(exchange, header, &source, team, progress, failure), failure,
+                        [&](std::vector<CandidateLink>& into, std::vector<CandidateLink>& from) {
+                          Merge(filter, into, from);
+                        });
   }
   // The sum of the forest over the last set: Keep again leaves it as it is.
   result.minimalSum = filter.Keep(links);

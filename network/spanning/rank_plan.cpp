@@ -39,13 +39,13 @@ RankPlan::RankPlan(std::size_t count, int ranks) : ranks_(static_cast<std::size_
     jobs_ = {RankJob{0, 0, false}};
     return;
   }
-  const std::size_t blocks = ChooseBlocks(ranks_);
-  start_.resize(blocks + 1);
-  for (std::size_t b = 0; b <= blocks; ++b) start_[b] = b * count / blocks;
-  for (std::uint32_t i = 0; i < blocks; ++i) {
-    for (std::uint32_t j = i + 1; j < blocks; ++j) jobs_.push_back(RankJob{i, j, true});
+  const std::size_t cut = ChooseBlocks(ranks_);
+  start_.resize(cut + 1);
+  for (std::size_t b = 0; b <= cut; ++b) start_[b] = b * count / cut;
+  for (std::uint32_t i = 0; i < cut; ++i) {
+    for (std::uint32_t j = i + 1; j < cut; ++j) jobs_.push_back(RankJob{i, j, true});
   }
-  for (std::uint32_t i = 0; i < blocks; i += 2) jobs_.push_back(RankJob{i, i + 1, false});
+  for (std::uint32_t i = 0; i < cut; i += 2) jobs_.push_back(RankJob{i, i + 1, false});
   rounds_ = (jobs_.size() + ranks_ - 1) / ranks_;
 }
 

@@ -12,8 +12,8 @@ namespace {
 /// blocks; each round has a job for every process but in the last; and the
 /// jobs are of about one size.
 TEST(RankPlanTest, EveryPairOnceInJobsOfTwoBlocks) {
-  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{50},
-                                  std::size_t{203}}) {
+  for (const std::size_t count :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{50}, std::size_t{203}}) {
     for (const int ranks : {1, 2, 3, 4, 5, 7, 8, 16, 33}) {
       SCOPED_TRACE(std::to_string(count) + " sequences, " + std::to_string(ranks) + " processes");
       const RankPlan plan(count, ranks);
