@@ -16,6 +16,7 @@
 #include "cli/network_choices.h"
 #include "cli/network_formats.h"
 #include "cli/network_run.h"
+#include "cli/output_files.h"
 #include "cli/output_options.h"
 #include "cli/sample_options.h"
 #include "groups/haplotypes.h"
@@ -145,6 +146,10 @@ void RunNetwork(const NetworkChoices& choices, Streams& streams) {
   const network::ColourChoice colours = ColoursOf(choices.colors);
   network::ProgressChoice progress(choices.output.quiet);
   samples::SampleInput input = ReadSamples(choices, progress.progress());
+  // An output that will be refused is refused before the work, not after.
+  if (!choices.output.ToStandardOutput()) {
+    OutputSet::Check({choices.output.output}, input.files, choices.output.force);
+  }
   OrderGroupsByColours(choices, colours, input);
   const std::optional<network::PictureGroups> groups =
       choices.format->table ? std::nullopt : PictureGroupsOf(input, colours);

@@ -132,13 +132,14 @@ class DescriptorBuffer : public std::streambuf {
 
 /// One output on its way.
 struct OutputSet::Output {
-  std::string path;            ///< as given
-  std::string target;          ///< the path written, links resolved
-  bool direct = false;         ///< written in place
-  bool exists = false;         ///< a file is there to replace
-  std::optional<mode_t> mode;  ///< the mode of the file it replaces
-  std::string temporary;       ///< the temporary file, until renamed
-  TemporaryPath registered;    ///< `temporary`, for the signal handlers
+  std::string path;              ///< as given
+  std::string target;            ///< the path written, links resolved
+  bool direct = false;           ///< written in place
+  bool exists = false;           ///< a file is there to replace
+  std::optional<mode_t> mode;    ///< the mode of the file it replaces
+  std::optional<int> inherited;  ///< the descriptor it names (/dev/fd/N), written in place
+  std::string temporary;         ///< the temporary file, until renamed
+  TemporaryPath registered;      ///< `temporary`, for the signal handlers
   int fd = -1;
   std::unique_ptr<DescriptorBuffer> buffer;
   std::unique_ptr<std::ostream> stream;
@@ -162,10 +163,9 @@ struct OutputSet::Output {
   }
 };
 
-OutputSet::OutputSet(const std::vector<std::string>& paths, const std::vector<std::string>& inputs,
-                     bool replace)
-    : replace_(replace) {
-  InstallTerminationCleanup();
+std::vector<std::unique_ptr<OutputSet::Output>> OutputSet::Examine(
+    const std::vector<std::string>& paths, const std::vector<std::string>& inputs, bool replace) {
+  std::vector<std::unique_ptr<Output>> outputs;
   std::vector<struct stat> inputStatus;
   for (const std::string& input : inputs) {
     struct stat status {};
@@ -225,7 +225,7 @@ OutputSet::OutputSet(const std::vector<std::string>& paths, const std::vector<st
         out->mode = status->st_mode & 07777;
       }
     }
-    for (const auto& other : outputs_) {
+    for (const auto& other : outputs) {
       if (!out->direct && !other->direct && other->target == out->target) {
         throw OutputError(Quoted(path) + " is named for two outputs", true);
       }
@@ -233,15 +233,29 @@ OutputSet::OutputSet(const std::vector<std::string>& paths, const std::vector<st
     if (out->exists && !replace) {
       throw OutputError(Quoted(path) + " exists; --force replaces it", true);
     }
-    if (inherited) {
-      const int fd = ::fcntl(*inherited, F_DUPFD_CLOEXEC, 3);
-      if (fd < 0) throw WriteFailure(path, errno);
+    out->inherited = inherited;
+    outputs.push_back(std::move(out));
+  }
+  return outputs;
+}
+
+void OutputSet::Check(const std::vector<std::string>& paths, const std::vector<std::string>& inputs,
+                      bool replace) {
+  static_cast<void>(Examine(paths, inputs, replace));
+}
+
+OutputSet::OutputSet(const std::vector<std::string>& paths, const std::vector<std::string>& inputs,
+                     bool replace)
+    : replace_(replace) {
+  InstallTerminationCleanup();
+  outputs_ = Examine(paths, inputs, replace);
+  try {
+    for (auto& out : outputs_) {
+      if (!out->inherited) continue;
+      const int fd = ::fcntl(*out->inherited, F_DUPFD_CLOEXEC, 3);
+      if (fd < 0) throw WriteFailure(out->path, errno);
       out->Open(fd);
     }
-    outputs_.push_back(std::move(out));
-  }
-
-  try {
     OpenAll();
   } catch (...) {
     Discard();

@@ -53,6 +53,12 @@ class OutputSet {
   OutputSet& operator=(const OutputSet&) = delete;
   ~OutputSet();
 
+  /// The constructor's checks alone, creating nothing: for a run to refuse
+  /// its outputs before its work rather than after it. The constructor
+  /// checks again.
+  static void Check(const std::vector<std::string>& paths, const std::vector<std::string>& inputs,
+                    bool replace);
+
   /// The stream of output `index`: buffered, every failed write throws
   /// OutputError (the stream has badbit in its exceptions).
   std::ostream& Stream(std::size_t index);
@@ -64,6 +70,10 @@ class OutputSet {
  private:
   struct Output;
 
+  /// Every check that needs no writing, in the order of `paths`.
+  static std::vector<std::unique_ptr<Output>> Examine(const std::vector<std::string>& paths,
+                                                      const std::vector<std::string>& inputs,
+                                                      bool replace);
   /// Opens every output: the direct ones in place, the others as
   /// temporary files.
   void OpenAll();

@@ -112,6 +112,21 @@ TEST(OutputSafetyTest, DevStdoutKeepsAnAppendingRedirection) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"four.chr", "out.txt"}));
 }
 
+/// An existing output without --force is refused before the analysis: no
+/// note of it comes first, and the file stays as it was.
+TEST(OutputSafetyTest, AnExistingOutputIsRefusedBeforeTheWork) {
+  ScratchDir dir;
+  dir.Write("twins.fasta", ">a\nACGTACGT\n>b\nACGTACGT\n>c\nACGTTCGT\n");
+  dir.Write("out.txt", "kept\n");
+  ProcessOptions options;
+  options.directory = dir.path();
+  const ProcessResult result = vek::test::RunProcess(
+      vek::test::ProgramPath("vek"), {"network", "twins.fasta", "-o", "out.txt"}, options);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err, "vek network: `out.txt` exists; --force replaces it\n");
+  EXPECT_EQ(dir.Read("out.txt"), "kept\n");
+}
+
 TEST(OutputSafetyTest, OfConcurrentImportsToOneNameExactlyOneSucceeds) {
   ScratchDir dir;
   dir.Write("a.fasta", ">one\nACGTACGT\n>two\nACGTACGA\n>three\nACGTTCGA\n");
