@@ -352,26 +352,42 @@ std::vector<std::vector<std::size_t>> IdenticalContents(const std::vector<std::s
   return contents;
 }
 
-/// Refuses the groups of identical rows, naming them all (and, when the
-/// programs compare only the first columns, where each group differs
-/// beyond them).
+/// Groups, and members of a group, that a refusal names; the rest it counts.
+constexpr std::size_t kNamedGroups = 5;
+constexpr std::size_t kNamedMembers = 5;
+
+/// ", and N more" (`what` the plural noun) when `all` exceeds `named`.
+std::string AndMore(std::size_t all, std::size_t named, const char* what) {
+  if (all <= named) return "";
+  return ", and " + std::to_string(all - named) + " more " + what;
+}
+
+/// Refuses the groups of identical rows, naming the first groups and their
+/// first members (and, when the programs compare only the first columns,
+/// where each named group differs beyond them).
 [[noreturn]] void RefuseIdentical(const std::vector<const std::vector<std::size_t>*>& groups,
                                   const std::vector<std::string>& rows,
                                   const std::vector<Sequence*>& order, std::size_t compared,
                                   const std::vector<long>& sites, const ImportOptions& options) {
+  const std::size_t named = std::min(groups.size(), kNamedGroups);
   std::string listed;
-  for (const auto* group : groups) {
+  for (std::size_t g = 0; g < named; ++g) {
+    const std::vector<std::size_t>& group = *groups[g];
     std::string members;
-    for (std::size_t r : *group) members += (members.empty() ? "" : ", ") + NameAndLine(*order[r]);
-    listed += (listed.empty() ? "" : "; ") + members;
+    for (std::size_t m = 0; m < std::min(group.size(), kNamedMembers); ++m)
+      members += (members.empty() ? "" : ", ") + NameAndLine(*order[group[m]]);
+    listed += (listed.empty() ? "" : "; ") + members +
+              AndMore(group.size(), kNamedMembers, "of its group");
   }
+  listed += AndMore(groups.size(), named, "groups");
   const Sequence& second = *order[groups.front()->at(1)];
   std::string within = "identical sequences";
   if (compared < rows[0].size()) {
     within += " within the first " + std::to_string(compared) + " columns, which " +
               options.target + " compares";
     std::string beyond;
-    for (const auto* group : groups) {
+    for (std::size_t g = 0; g < named; ++g) {
+      const auto* group = groups[g];
       std::optional<std::size_t> differs = FirstDifference(rows, *group, compared);
       if (!differs) continue;
       beyond += (beyond.empty() ? "" : ", ") + Quoted(order[group->at(0)]->name) +

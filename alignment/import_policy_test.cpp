@@ -113,6 +113,30 @@ TEST(ImportPolicyTest, UnknownOrAmbiguousReferenceIsRefused) {
   }
 }
 
+/// Past five groups, or five members of a group, the refusal counts the
+/// rest: a large file's refusal stays a line to read.
+TEST(ImportPolicyTest, ARefusalOfManyIdenticalNamesTheFirstAndCountsTheRest) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  // Seven pairs of twins, and one row with six copies.
+  for (int g = 0; g < 7; ++g) {
+    std::string row = "AAAAAAAA";
+    row[static_cast<std::size_t>(g)] = 'C';
+    rows.push_back({"t" + std::to_string(g) + "a", row});
+    rows.push_back({"t" + std::to_string(g) + "b", row});
+  }
+  for (int c = 0; c < 6; ++c) rows.push_back({"g" + std::to_string(c), "GGGGGGGG"});
+  const std::string message = ErrorOf(Make(rows), {}).what();
+  EXPECT_NE(message.find("`t4a` (line 9), `t4b` (line 10), and 3 more groups;"), std::string::npos)
+      << message;
+  EXPECT_EQ(message.find("`t5a`"), std::string::npos) << message;
+  // The group of six, had it come first, would name five and count one.
+  rows.erase(rows.begin(), rows.begin() + 14);
+  rows.insert(rows.begin(), {"r", "TTTTTTTT"});
+  const std::string six = ErrorOf(Make(rows), {}).what();
+  EXPECT_NE(six.find("`g4` (line 6), and 1 more of its group; the programs"), std::string::npos)
+      << six;
+}
+
 TEST(ImportPolicyTest, IdenticalUnderTheProgramsRuleAreRefusedInGroups) {
   // b differs from a only by a gap and an N, which stand for the
   // reference's base; d matches c; e differs from a in its last column.
