@@ -37,13 +37,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' ||
 std::vector<std::string_view> SplitLines(std::string_view text, TextPass pass) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || text[i] == '\r') {
-      pass.Reached(text.data() + i);
-      lines.push_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
+  for (std::size_t i = LineEnd(text, 0); i < text.size(); i = LineEnd(text, start)) {
+    pass.Reached(text.data() + i);
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
