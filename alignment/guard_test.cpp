@@ -302,6 +302,7 @@ TEST(GuardTest, Names) {
       {"\303\211cole", "\303\251cole"},
       {"caf\xC3\xA9", "cafe\xCC\x81"},
       {"Stra\303\237e", "STRASSE"},
+      {"\342\204\252elvin_Sign", "KELVIN SIGN"},  // the Kelvin sign folds to k
   };
   for (const auto& [first, second] : folded) {
     SCOPED_TRACE(second);

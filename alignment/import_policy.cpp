@@ -353,6 +353,7 @@ std::vector<std::vector<std::size_t>> IdenticalContents(const std::vector<std::s
                                                         std::size_t compared) {
   std::vector<std::vector<std::size_t>> contents;
   std::unordered_map<std::size_t, std::vector<std::size_t>> contentsOfHash;
+  contentsOfHash.reserve(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::string shown = RowUnderReferenceRule(rows, r, compared);
     std::vector<std::size_t>& candidates = contentsOfHash[std::hash<std::string>{}(shown)];
