@@ -181,9 +181,15 @@ class PhylipParser {
   }
 
   /// Adds the residues of `part` (which begins at `column` of line
-  /// `lineNumber`) to the sequence.
+  /// `lineNumber`) to the sequence: a run of upper-case residues whole, as
+  /// far as the header's length leaves room, any other byte on its own.
   void AddResidues(Sequence& sequence, std::string_view part, long lineNumber, long column) {
     for (std::size_t i = 0; i < part.size(); ++i) {
+      const std::size_t room = length_ - sequence.residues.size();
+      const std::size_t run = room == 0 ? 0 : std::min(room, ResiduePrefixLength(part.substr(i)));
+      sequence.residues.append(part, i, run);
+      i += run;
+      if (i == part.size()) break;
       char c = part[i];
       if (IsBlank(c) || (c >= '0' && c <= '9')) continue;
       char residue = c == '.' ? '.' : ResidueOfByte(c);
