@@ -24,18 +24,22 @@ std::string NormalisedName(std::string_view name) {
   }
 #if VEK_HAS_UTF8PROC
   // Case folded and composed (NFC): the decomposed and the precomposed `é`,
-  // and `École` and `école`, are one name.
-  utf8proc_uint8_t* folded = nullptr;
-  const utf8proc_ssize_t length = utf8proc_map(
-      reinterpret_cast<const utf8proc_uint8_t*>(s.data()), static_cast<utf8proc_ssize_t>(s.size()),
-      &folded,
-      static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
-  if (length >= 0) {
-    std::string result(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(length));
-    std::free(folded);
-    return result;
+  // and `École` and `école`, are one name. Printable ASCII folds to its
+  // lower case and composes to itself: the ASCII rule below, without the
+  // library.
+  if (PrintableRunEnd(s, 0) < s.size()) {
+    utf8proc_uint8_t* folded = nullptr;
+    const utf8proc_ssize_t length = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+        static_cast<utf8proc_ssize_t>(s.size()), &folded,
+        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+    if (length >= 0) {
+      std::string result(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(length));
+      std::free(folded);
+      return result;
+    }
+    // Not UTF-8: the ASCII rule below.
   }
-  // Not UTF-8: the ASCII rule below.
 #endif
   for (char& c : s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "alignment/residue.h"
+#include "base/text.h"
 
 namespace vek::alignment {
 
@@ -29,8 +30,7 @@ class Lines {
   std::optional<Line> Next() {
     pass_.Reached(text_.data() + at_);
     if (at_ >= text_.size()) return std::nullopt;
-    std::size_t end = at_;
-    while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+    const std::size_t end = LineEnd(text_, at_);
     Line line{text_.substr(at_, end - at_), ++number_};
     at_ = end;
     if (at_ < text_.size()) {

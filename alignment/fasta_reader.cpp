@@ -1,9 +1,9 @@
 #include "alignment/fasta_reader.h"
 
-#include <array>
 #include <string>
 
 #include "alignment/residue.h"
+#include "base/text.h"
 
 namespace vek::alignment {
 
@@ -11,25 +11,40 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-/// For each byte its residue in upper case; '\0' for a byte that is none.
-std::array<char, 256> ResidueTable() {
-  std::array<char, 256> table{};
-  for (std::size_t b = 0; b < table.size(); ++b) {
-    table[b] = ResidueOfByte(static_cast<char>(b));
-  }
-  return table;
-}
-
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
+/// Adds the residues of `content`, a line of `sequence` from its byte
+/// `first` on, a run at a time: taken as they are up to the first byte
+/// that stands for another residue (lower case, X), read from there on.
+/// Refuses any byte other than a residue or a blank.
+void AddResidues(Sequence& sequence, std::string_view content, std::size_t first, long line) {
+  std::string& residues = sequence.residues;
+  std::size_t at = first;
+  while (at < content.size()) {
+    // A residue is upper case: each byte of the run is the residue it stands for.
+    const std::size_t asWritten = at + ResiduePrefixLength(content.substr(at));
+    std::size_t end = asWritten;
+    while (end < content.size() && ResidueOfByte(content[end]) != '\0') ++end;
+    const std::size_t before = residues.size();
+    residues.append(content, at, end - at);
+    char* const read = residues.data() + before + (asWritten - at);
+    for (std::size_t i = 0; i < end - asWritten; ++i) read[i] = ResidueOfByte(read[i]);
+    if (end == content.size()) break;
+    if (!IsBlank(content[end])) {
+      throw AlignmentError(NotAResidue(content[end], residues.size() + 1), line,
+                           static_cast<long>(end) + 1, sequence.name);
+    }
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 Alignment ReadFasta(std::string_view text, TextPass pass) {
-  static const std::array<char, 256> kResidues = ResidueTable();
   Alignment alignment;
   alignment.format = "fasta";
   std::vector<Sequence>& sequences = alignment.sequences;
@@ -38,8 +53,7 @@ Alignment ReadFasta(std::string_view text, TextPass pass) {
   while (at < text.size()) {
     pass.Reached(text.data() + at);
     ++line;
-    std::size_t end = at;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    const std::size_t end = LineEnd(text, at);
     const std::string_view content = text.substr(at, end - at);
     at = end;
     if (at < text.size())
@@ -60,17 +74,7 @@ Alignment ReadFasta(std::string_view text, TextPass pass) {
           "`>` and its name",
           line, static_cast<long>(first) + 1);
     }
-    Sequence& sequence = sequences.back();
-    for (std::size_t i = first; i < content.size(); ++i) {
-      char c = content[i];
-      char residue = kResidues[static_cast<unsigned char>(c)];
-      if (residue != '\0') {
-        sequence.residues += residue;
-      } else if (!IsBlank(c)) {
-        throw AlignmentError(NotAResidue(c, sequence.residues.size() + 1), line,
-                             static_cast<long>(i) + 1, sequence.name);
-      }
-    }
+    AddResidues(sequences.back(), content, first, line);
   }
   if (sequences.empty()) throw AlignmentError("the file holds no sequence");
   CheckEqualLengths(alignment);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/residue.h"
 #include "tests/support/alignment_readers.h"
 
 namespace vek::alignment {
@@ -79,6 +80,51 @@ TEST(FastaReaderTest, Refusals) {
     EXPECT_EQ(error.line(), c.line) << error.what();
     EXPECT_EQ(error.column(), c.column) << error.what();
     EXPECT_EQ(error.sequence(), c.sequence) << error.what();
+  }
+}
+
+// Every byte but a line end at every place of a line longer than the runs
+// the reader takes whole (a `>` after the first), in a line of upper-case residues and in one of
+// mixed case: a residue is read in upper case, X as N, a blank passed over,
+// any other byte refused at its line, column and site (the sites of the
+// line before counted).
+TEST(FastaReaderTest, EveryByteAtEveryPlaceOfALongLine) {
+  const std::string before = "ACGTACGTACGTACGTACGTACG";
+  const std::string head = ">a\n" + before + "\n";
+  for (const std::string line :
+       {"ACGTTGCA-NNACGT?GCATTGCAACGTRYACGTACGTAC", "acgtTGCAnnACxTGCAtt-gcaACGT?gcaRyACGTACGT"}) {
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      if (c == '\n' || c == '\r') continue;
+      for (std::size_t place = c == '>' ? 1 : 0; place < line.size(); ++place) {
+        std::string changed = line;
+        changed[place] = c;
+        const std::string text = head + changed + '\n';
+        SCOPED_TRACE(std::to_string(b) + " at " + std::to_string(place) + " of " + line);
+        std::string expected = before;
+        bool refused = false;
+        for (char read : changed) {
+          if (ResidueOfByte(read) != '\0') {
+            expected += ResidueOfByte(read);
+          } else if (read != ' ' && read != '\t') {
+            refused = true;
+            break;
+          }
+        }
+        if (!refused) {
+          EXPECT_EQ(RowsOf(ReadFasta(text)), (Rows{{"a", expected}}));
+          continue;
+        }
+        AlignmentError error = ErrorOf([&] { ReadFasta(text); });
+        EXPECT_NE(std::string(error.what())
+                      .find(" at site " + std::to_string(expected.size() + 1) + " is neither"),
+                  std::string::npos)
+            << error.what();
+        EXPECT_EQ(error.line(), 3);
+        EXPECT_EQ(error.column(), static_cast<long>(place) + 1);
+        EXPECT_EQ(error.sequence(), "a");
+      }
+    }
   }
 }
 

@@ -192,6 +192,12 @@ void CheckBytes(std::string_view text, FormatKind kind, TextPass pass) {
   bool lineBegun = false;  // FASTA: a byte other than a blank seen on the line
   bool header = false;     // FASTA: the line is a '>' line
   for (std::size_t at = 0; at < text.size(); ++at) {
+    // Printable ASCII is let through in every format, once a FASTA line has
+    // shown whether it is a `>` line: only the other bytes are looked at.
+    if (lineBegun || kind != FormatKind::kFasta) {
+      at = PrintableRunEnd(text, at);
+      if (at == text.size()) break;
+    }
     auto byte = static_cast<unsigned char>(text[at]);
     if (byte == '\n' || byte == '\r') {
       pass.Reached(text.data() + at);

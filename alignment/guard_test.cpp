@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "alignment/read_alignment.h"
+#include "base/text.h"
 #include "tests/support/alignment_readers.h"
 
 namespace vek::alignment {
@@ -51,6 +53,51 @@ TEST(GuardTest, BytesRefusedWithTheirPlace) {
     EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     EXPECT_EQ(error.line(), c.line) << error.what();
     EXPECT_EQ(error.column(), c.column) << error.what();
+  }
+}
+
+// Every byte at every place of a line longer than the words the guard
+// looks at whole, in a FASTA sequence line, a FASTA `>` line (after blanks)
+// and a PHYLIP line: a control byte is refused everywhere, a byte from 0x80
+// on outside a `>` line in FASTA, and (alone, so not UTF-8) in PHYLIP; each
+// at its line and column. A line end only starts a new line.
+TEST(GuardTest, EveryByteAtEveryPlaceOfALongLine) {
+  struct Line {
+    FormatKind kind;
+    std::string before;  ///< the lines before it
+    std::string line;
+    bool header;
+  };
+  const std::vector<Line> lines = {
+      {FormatKind::kFasta, ">a\n", "ACGTACGTAC GTACGT\tACGTACGTACGTACGT", false},
+      {FormatKind::kFasta, ">a\nACGT\n", "  >b the description, with words", true},
+      {FormatKind::kPhylip, "2 30\n", "name1  ACGTACGTAC GTACGTACGT ACGTACGTAC", false},
+  };
+  for (const Line& l : lines) {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      for (std::size_t place = 0; place < l.line.size(); ++place) {
+        std::string line = l.line;
+        line[place] = static_cast<char>(byte);
+        // A `>` line stays one when its `>` is kept.
+        if (l.header && place <= line.find('>')) continue;
+        const std::string text = l.before + line + "\nACGT\n";
+        SCOPED_TRACE(std::to_string(b) + " at " + std::to_string(place) + " of " + l.line);
+        const bool control = IsForbiddenControl(byte);
+        const bool high = byte >= 0x80 && !(l.kind == FormatKind::kFasta && l.header);
+        if (!control && !high) {
+          EXPECT_NO_THROW(CheckBytes(text, l.kind));
+          continue;
+        }
+        AlignmentError error = ErrorOf([&] { CheckBytes(text, l.kind); });
+        const std::string message = control                        ? "the control byte "
+                                    : l.kind == FormatKind::kFasta ? "is outside ASCII"
+                                                                   : "is not UTF-8 text";
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        EXPECT_EQ(error.line(), std::count(l.before.begin(), l.before.end(), '\n') + 1);
+        EXPECT_EQ(error.column(), static_cast<long>(place) + 1);
+      }
+    }
   }
 }
 
@@ -255,6 +302,7 @@ TEST(GuardTest, Names) {
       {"\303\211cole", "\303\251cole"},
       {"caf\xC3\xA9", "cafe\xCC\x81"},
       {"Stra\303\237e", "STRASSE"},
+      {"\342\204\252elvin_Sign", "KELVIN SIGN"},  // the Kelvin sign folds to k
   };
   for (const auto& [first, second] : folded) {
     SCOPED_TRACE(second);

@@ -1,6 +1,7 @@
 #include "alignment/import_policy.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -154,13 +155,44 @@ std::vector<std::size_t> ReferenceColumns(const Sequence& reference, const Impor
   return columns;
 }
 
+/// The counts of what MappedRows writes otherwise than it is read.
+enum class MappedCount : unsigned char { kNone, kUWrittenAsT, kMappedToN, kKeptCode };
+
+/// What MappedRows writes for a residue and what it counts.
+struct MappedResidue {
+  char residue = '\0';
+  MappedCount count = MappedCount::kNone;
+};
+
+/// For each residue what MappedRows writes for it, in the reference's row
+/// or another's.
+std::array<MappedResidue, 256> ResidueMapping(bool reference, bool uAsT,
+                                              const ImportOptions& options) {
+  std::array<MappedResidue, 256> mapping{};
+  for (std::size_t b = 0; b < mapping.size(); ++b) {
+    const auto residue = static_cast<char>(b);
+    MappedResidue& mapped = mapping[b];
+    mapped.residue = residue;
+    if (uAsT && residue == 'U') {
+      mapped = {'T', MappedCount::kUWrittenAsT};
+    } else if (reference) {
+      if (!IsBase(residue)) mapped.residue = 'N';
+    } else if (residue == '?') {
+      mapped = {'N', MappedCount::kMappedToN};
+    } else if (IsAmbiguityCode(residue)) {
+      mapped = options.ambiguous == Ambiguous::kToN
+                   ? MappedResidue{'N', MappedCount::kMappedToN}
+                   : MappedResidue{residue, MappedCount::kKeptCode};
+    }
+  }
+  return mapping;
+}
+
 /// The rows over the kept columns, with the residues mapped; each
 /// sequence's residues go once its row is made.
 std::vector<std::string> MappedRows(const std::vector<Sequence*>& order,
                                     const std::vector<std::size_t>& columns,
                                     const ImportOptions& options, std::vector<std::string>& notes) {
-  std::size_t mappedToN = 0;
-  std::size_t keptCodes = 0;
   // U is T: in a file that holds both, every U is written as T, so that the
   // programs see one letter for the base; an RNA file keeps its U.
   bool holdsT = false;
@@ -170,36 +202,33 @@ std::vector<std::string> MappedRows(const std::vector<Sequence*>& order,
     holdsU = holdsU || sequence->residues.find('U') != std::string::npos;
   }
   const bool uAsT = holdsT && holdsU;
-  std::size_t uWrittenAsT = 0;
+  const std::array<MappedResidue, 256> forReference = ResidueMapping(true, uAsT, options);
+  const std::array<MappedResidue, 256> forOthers = ResidueMapping(false, uAsT, options);
+  // Indexed by MappedCount.
+  std::array<std::size_t, 4> counts{};
   std::vector<std::string> rows;
   rows.reserve(order.size());
   for (std::size_t r = 0; r < order.size(); ++r) {
-    std::string row;
-    row.reserve(columns.size());
-    for (std::size_t c : columns) {
-      char residue = order[r]->residues[c];
-      if (uAsT && residue == 'U') {
-        residue = 'T';
-        ++uWrittenAsT;
-      }
-      if (r == 0) {
-        if (!IsBase(residue)) residue = 'N';
-      } else if (residue == '?') {
-        residue = 'N';
-        ++mappedToN;
-      } else if (IsAmbiguityCode(residue)) {
-        if (options.ambiguous == Ambiguous::kToN) {
-          residue = 'N';
-          ++mappedToN;
-        } else {
-          ++keptCodes;
-        }
-      }
-      row += residue;
+    const std::array<MappedResidue, 256>& mapping = r == 0 ? forReference : forOthers;
+    std::string row(columns.size(), '\0');
+    // Through pointers of their own, which a byte written cannot move.
+    const char* const residues = order[r]->residues.data();
+    const std::size_t* const column = columns.data();
+    char* const mappedRow = row.data();
+    // Every column kept: the columns are the sites themselves.
+    const bool everyColumn = columns.size() == order[r]->residues.size();
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      const char residue = residues[everyColumn ? k : column[k]];
+      const MappedResidue mapped = mapping[static_cast<unsigned char>(residue)];
+      mappedRow[k] = mapped.residue;
+      if (mapped.count != MappedCount::kNone) ++counts[static_cast<std::size_t>(mapped.count)];
     }
     rows.push_back(std::move(row));
     std::string().swap(order[r]->residues);
   }
+  const std::size_t uWrittenAsT = counts[static_cast<std::size_t>(MappedCount::kUWrittenAsT)];
+  const std::size_t mappedToN = counts[static_cast<std::size_t>(MappedCount::kMappedToN)];
+  const std::size_t keptCodes = counts[static_cast<std::size_t>(MappedCount::kKeptCode)];
   if (uWrittenAsT > 0) {
     notes.push_back("wrote " + Counted(uWrittenAsT, "U", "Us") +
                     " as T: the file holds both letters, and U is T");
@@ -318,27 +347,19 @@ std::size_t ComparedCount(const std::vector<std::string>& rows, const ImportOpti
 
 /// Groups of rows without a difference over the compared columns, in order
 /// of their first rows: found by a hash of each row as compared, and the
-/// rows of one hash compared column by column (no copy of the rows).
+/// rows of one hash compared whole as the rule shows them (one row's copy
+/// at a time).
 std::vector<std::vector<std::size_t>> IdenticalContents(const std::vector<std::string>& rows,
                                                         std::size_t compared) {
-  const auto shown = [&](std::size_t r, std::size_t k) {
-    return UnderReferenceRule(rows[r][k], rows[0][k], r);
-  };
   std::vector<std::vector<std::size_t>> contents;
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> contentsOfHash;
+  std::unordered_map<std::size_t, std::vector<std::size_t>> contentsOfHash;
+  contentsOfHash.reserve(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
-    for (std::size_t k = 0; k < compared; ++k) {
-      hash ^= static_cast<unsigned char>(shown(r, k));
-      hash *= 1099511628211ULL;
-    }
-    std::vector<std::size_t>& candidates = contentsOfHash[hash];
+    const std::string shown = RowUnderReferenceRule(rows, r, compared);
+    std::vector<std::size_t>& candidates = contentsOfHash[std::hash<std::string>{}(shown)];
     bool placed = false;
     for (const std::size_t g : candidates) {
-      const std::size_t first = contents[g].front();
-      bool same = true;
-      for (std::size_t k = 0; k < compared && same; ++k) same = shown(first, k) == shown(r, k);
-      if (same) {
+      if (RowUnderReferenceRule(rows, contents[g].front(), compared) == shown) {
         contents[g].push_back(r);
         placed = true;
         break;

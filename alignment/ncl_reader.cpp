@@ -240,15 +240,22 @@ Alignment Extract(QuietReader& reader, std::string_view text) {
   alignment.format = "nexus";
   const unsigned length = characters->GetNChar();
   // The residue of each (mapper, code) once: the library's sets are slow to
-  // ask for every cell. Codes from the gap's (-2) on, '\0' while unknown.
+  // ask for every cell. Codes from the gap's (-2) on, '\0' while unknown;
+  // the last mapper's found again without a look-up (one serves all the
+  // columns, as a rule).
   constexpr NxsDiscreteStateCell kCachedCodes = 256;
   std::unordered_map<const NxsDiscreteDatatypeMapper*, std::vector<char>> known;
+  const NxsDiscreteDatatypeMapper* lastMapper = nullptr;
+  std::vector<char>* lastKnown = nullptr;
   auto residueOf = [&](const NxsDiscreteDatatypeMapper* mapper, NxsDiscreteStateCell code) {
     if (mapper == nullptr) return '?';
     if (code < NXS_GAP_STATE_CODE || code >= kCachedCodes) return ResidueOf(*mapper, code, rna);
-    std::vector<char>& residues = known[mapper];
-    residues.resize(static_cast<std::size_t>(kCachedCodes - NXS_GAP_STATE_CODE), '\0');
-    char& residue = residues[static_cast<std::size_t>(code - NXS_GAP_STATE_CODE)];
+    if (mapper != lastMapper) {
+      lastKnown = &known[mapper];
+      lastKnown->resize(static_cast<std::size_t>(kCachedCodes - NXS_GAP_STATE_CODE), '\0');
+      lastMapper = mapper;
+    }
+    char& residue = (*lastKnown)[static_cast<std::size_t>(code - NXS_GAP_STATE_CODE)];
     if (residue == '\0') residue = ResidueOf(*mapper, code, rna);
     return residue;
   };

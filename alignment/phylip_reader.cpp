@@ -37,13 +37,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' ||
 std::vector<std::string_view> SplitLines(std::string_view text, TextPass pass) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || text[i] == '\r') {
-      pass.Reached(text.data() + i);
-      lines.push_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
+  for (std::size_t i = LineEnd(text, 0); i < text.size(); i = LineEnd(text, start)) {
+    pass.Reached(text.data() + i);
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
@@ -183,9 +181,15 @@ class PhylipParser {
   }
 
   /// Adds the residues of `part` (which begins at `column` of line
-  /// `lineNumber`) to the sequence.
+  /// `lineNumber`) to the sequence: a run of upper-case residues whole, as
+  /// far as the header's length leaves room, any other byte on its own.
   void AddResidues(Sequence& sequence, std::string_view part, long lineNumber, long column) {
     for (std::size_t i = 0; i < part.size(); ++i) {
+      const std::size_t room = length_ - sequence.residues.size();
+      const std::size_t run = room == 0 ? 0 : std::min(room, ResiduePrefixLength(part.substr(i)));
+      sequence.residues.append(part, i, run);
+      i += run;
+      if (i == part.size()) break;
       char c = part[i];
       if (IsBlank(c) || (c >= '0' && c <= '9')) continue;
       char residue = c == '.' ? '.' : ResidueOfByte(c);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/residue.h"
 #include "tests/support/alignment_readers.h"
 #include "tests/support/param_names.h"
 
@@ -160,6 +161,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& param) {
       return vek::test::TestNameOf(param.param.title);
     });
+
+// Every byte but a line end at every place of a row longer than the runs
+// the reader takes whole, with the header's length the row's and one less:
+// a residue is read in upper case, `.` as the first row's, a blank or a
+// digit passed over; any other byte is refused at its place, and a residue
+// beyond the header's length at its own.
+TEST(PhylipReaderTest, EveryByteAtEveryPlaceOfALongRow) {
+  const std::string first = "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT";
+  const std::string second = "TTGCAacgtnNxX-?RYACGTACGTACGTACGTACGTACG";
+  for (const std::size_t length : {second.size(), second.size() - 1}) {
+    const std::string head = std::to_string(2) + " " + std::to_string(length) + "\na " +
+                             first.substr(0, length) + "\nb ";
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      if (c == '\n' || c == '\r') continue;
+      for (std::size_t place = 0; place < second.size(); ++place) {
+        std::string row = second;
+        row[place] = c;
+        SCOPED_TRACE(std::to_string(b) + " at " + std::to_string(place) + " of " +
+                     std::to_string(length) + " sites");
+        std::string expected;
+        long refusedAt = 0;  // the column of the byte refused
+        for (std::size_t i = 0; i < row.size() && refusedAt == 0; ++i) {
+          const char read = row[i] == '.' ? first[i] : ResidueOfByte(row[i]);
+          const bool passed = row[i] == ' ' || row[i] == '\t' || row[i] == '\f' || row[i] == '\v' ||
+                              (row[i] >= '0' && row[i] <= '9');
+          if (passed) continue;
+          if (read == '\0' || expected.size() == length) {
+            refusedAt = static_cast<long>(i) + 3;
+          } else {
+            expected += read;
+          }
+        }
+        const std::string text = head + row + '\n';
+        const auto read = [&] {
+          return ReadPhylip(text, PhylipNames::kRelaxed, PhylipLayout::kSequential);
+        };
+        if (refusedAt == 0 && expected.size() == length) {
+          EXPECT_EQ(RowsOf(read()), (Rows{{"a", first.substr(0, length)}, {"b", expected}}));
+          continue;
+        }
+        const AlignmentError error = vek::test::ErrorOf(read);
+        const std::string message = refusedAt == 0 ? "the file ends after "
+                                    : ResidueOfByte(c) != '\0' || c == '.'
+                                        ? "longer than the header's"
+                                        : " is neither a base";
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        EXPECT_EQ(error.line(), 3);
+        EXPECT_EQ(error.column(), refusedAt);
+        EXPECT_EQ(error.sequence(), "b");
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vek::alignment

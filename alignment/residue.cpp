@@ -1,40 +1,11 @@
 #include "alignment/residue.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "base/text.h"
 
 namespace vek::alignment {
-
-namespace {
-constexpr std::string_view kBases = "ACGTU";
-constexpr std::string_view kAmbiguityCodes = "RYSWKMBDHV";
-
-constexpr unsigned kBase = 1;
-constexpr unsigned kAmbiguity = 2;
-constexpr unsigned kResidue = 4;
-
-/// For each byte what it is, looked up once per residue.
-constexpr std::array<unsigned char, 256> kClasses = [] {
-  std::array<unsigned char, 256> classes{};
-  for (char c : kBases) classes[static_cast<unsigned char>(c)] = kBase | kResidue;
-  for (char c : kAmbiguityCodes) classes[static_cast<unsigned char>(c)] = kAmbiguity | kResidue;
-  for (char c : std::string_view("N?-")) classes[static_cast<unsigned char>(c)] = kResidue;
-  return classes;
-}();
-
-bool Is(char residue, unsigned what) {
-  return (kClasses[static_cast<unsigned char>(residue)] & what) != 0;
-}
-}  // namespace
-
-bool IsBase(char residue) { return Is(residue, kBase); }
-
-bool IsAmbiguityCode(char residue) { return Is(residue, kAmbiguity); }
-
-bool IsResidue(char residue) { return Is(residue, kResidue); }
 
 namespace {
 
@@ -61,13 +32,26 @@ std::string NotAResidue(char c, std::size_t site) {
   return NotAResidueText(std::string_view(&c, 1), site);
 }
 
+std::size_t ResiduePrefixLength(std::string_view text) {
+  constexpr std::size_t kBlock = 16;
+  std::size_t at = 0;
+  for (; at + kBlock <= text.size(); at += kBlock) {
+    unsigned char classes = internal::kResidueClass;
+    for (std::size_t i = at; i < at + kBlock; ++i) {
+      classes &= internal::kResidueClasses[static_cast<unsigned char>(text[i])];
+    }
+    if (classes == 0) break;
+  }
+  while (at < text.size() && IsResidue(text[at])) ++at;
+  return at;
+}
+
 void CheckResidues(const Alignment& alignment) {
   for (const Sequence& sequence : alignment.sequences) {
-    for (std::size_t i = 0; i < sequence.residues.size(); ++i) {
-      if (!IsResidue(sequence.residues[i])) {
-        throw NotAResidue(std::string_view(sequence.residues).substr(i, 1), i + 1, sequence.line, 0,
-                          sequence.name);
-      }
+    const std::string_view residues = sequence.residues;
+    const std::size_t i = ResiduePrefixLength(residues);
+    if (i < residues.size()) {
+      throw NotAResidue(residues.substr(i, 1), i + 1, sequence.line, 0, sequence.name);
     }
   }
 }
@@ -79,13 +63,5 @@ char IupacCode(BaseSet bases, bool u) {
   if (bases == 8 && u) return 'U';
   return kCodes[bases];
 }
-
-char ResidueOfByte(char c) {
-  char upper = UpperCase(c);
-  if (upper == 'X') return 'N';
-  return IsResidue(upper) ? upper : '\0';
-}
-
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
 }  // namespace vek::alignment

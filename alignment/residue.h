@@ -1,6 +1,7 @@
 #pragma once
 // The residue characters of a nucleotide alignment and what they mean.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,13 +11,48 @@
 
 namespace vek::alignment {
 
+namespace internal {
+
+inline constexpr unsigned char kBaseClass = 1;
+inline constexpr unsigned char kAmbiguityClass = 2;
+inline constexpr unsigned char kResidueClass = 4;
+
+/// For each byte what it is as a residue, looked up once per residue.
+inline constexpr std::array<unsigned char, 256> kResidueClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (char c : std::string_view("ACGTU")) {
+    classes[static_cast<unsigned char>(c)] = kBaseClass | kResidueClass;
+  }
+  for (char c : std::string_view("RYSWKMBDHV")) {
+    classes[static_cast<unsigned char>(c)] = kAmbiguityClass | kResidueClass;
+  }
+  for (char c : std::string_view("N?-")) classes[static_cast<unsigned char>(c)] = kResidueClass;
+  return classes;
+}();
+
+constexpr bool IsOfClass(char residue, unsigned char residueClass) {
+  return (kResidueClasses[static_cast<unsigned char>(residue)] & residueClass) != 0;
+}
+
+}  // namespace internal
+
 /// A, C, G, T or U.
-bool IsBase(char residue);
+constexpr bool IsBase(char residue) { return internal::IsOfClass(residue, internal::kBaseClass); }
 /// An IUPAC code for two or more bases other than N: R Y S W K M B D H V.
-bool IsAmbiguityCode(char residue);
+constexpr bool IsAmbiguityCode(char residue) {
+  return internal::IsOfClass(residue, internal::kAmbiguityClass);
+}
 /// A residue an import accepts: a base, an ambiguity code, N, '?' or '-'
 /// (upper case).
-bool IsResidue(char residue);
+constexpr bool IsResidue(char residue) {
+  return internal::IsOfClass(residue, internal::kResidueClass);
+}
+
+/// The length of the run of residues (IsResidue) at the start of `text`:
+/// where the first byte that is none is, or text.size(). Sixteen bytes are
+/// looked up at a time, with one test for them all.
+std::size_t ResiduePrefixLength(std::string_view text);
+
 /// The fault of `character`, which is no residue (IsResidue), at `site`
 /// (from 1) of `sequence`: "`X` at site N is neither a base, ...", a single
 /// byte that does not show told by its code ("byte 9").
@@ -37,11 +73,35 @@ char IupacCode(BaseSet bases, bool u = false);
 /// by its number.
 std::string NotAResidue(char c, std::size_t site);
 
+/// `c` in upper case when it is a letter, else unchanged.
+constexpr char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+namespace internal {
+
+/// For each byte the residue it stands for (ResidueOfByte).
+constexpr std::array<char, 256> ResiduesOfBytes() {
+  std::array<char, 256> residues{};
+  for (std::size_t b = 0; b < residues.size(); ++b) {
+    const char upper = UpperCase(static_cast<char>(b));
+    if (upper == 'X') {
+      residues[b] = 'N';
+    } else if (IsResidue(upper)) {
+      residues[b] = upper;
+    }
+  }
+  return residues;
+}
+
+inline constexpr std::array<char, 256> kResiduesOfBytes = ResiduesOfBytes();
+
+}  // namespace internal
+
 /// The residue a byte of a file stands for, in upper case; X (any base, as
 /// NEXUS defines it) is read as N. '\0' for a byte that is no residue.
-char ResidueOfByte(char c);
-
-/// `c` in upper case when it is a letter, else unchanged.
-char UpperCase(char c);
+constexpr char ResidueOfByte(char c) {
+  return internal::kResiduesOfBytes[static_cast<unsigned char>(c)];
+}
 
 }  // namespace vek::alignment

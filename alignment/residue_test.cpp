@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/alignment_readers.h"
+
 namespace vek::alignment {
 namespace {
 
@@ -33,6 +35,36 @@ TEST(ResidueTest, Classes) {
   for (char c : std::string("acgtXEIOPQZ.*!0 >")) EXPECT_FALSE(IsResidue(c)) << c;
   EXPECT_FALSE(IsResidue('\0'));
   EXPECT_FALSE(IsAmbiguityCode('N'));
+}
+
+// Every byte at every place of a text longer than two blocks: the run ends
+// at the first byte that is no residue, in a block looked at whole or in
+// the tail; CheckResidues names that byte's site.
+TEST(ResidueTest, RunOfResiduesEndsAtTheFirstOther) {
+  constexpr std::size_t kLength = 37;
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    for (std::size_t place = 0; place < kLength; ++place) {
+      std::string text(kLength, 'A');
+      for (std::size_t i = 0; i < kLength; i += 3) text[i] = "CG-N?T"[i % 6];
+      text[place] = c;
+      SCOPED_TRACE(std::to_string(b) + " at " + std::to_string(place));
+      EXPECT_EQ(ResiduePrefixLength(text), IsResidue(c) ? kLength : place);
+      Alignment alignment;
+      alignment.sequences = {{"a", std::string(kLength, 'T'), 1}, {"b", text, 3}};
+      if (IsResidue(c)) {
+        EXPECT_NO_THROW(CheckResidues(alignment));
+      } else {
+        const AlignmentError error = vek::test::ErrorOf([&] { CheckResidues(alignment); });
+        EXPECT_NE(std::string(error.what()).find(" at site " + std::to_string(place + 1) + " "),
+                  std::string::npos)
+            << error.what();
+        EXPECT_EQ(error.line(), 3);
+        EXPECT_EQ(error.sequence(), "b");
+      }
+    }
+  }
+  EXPECT_EQ(ResiduePrefixLength(""), 0U);
 }
 
 TEST(ResidueTest, UpperCaseChangesOnlyLetters) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "base/utf8.h"
 
@@ -189,8 +190,30 @@ std::string XmlText(std::string_view text) {
   return out;
 }
 
-bool IsForbiddenControl(unsigned char byte) {
-  return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
+std::size_t PrintableRunEnd(std::string_view text, std::size_t at) {
+  // Each byte of a word tested at once: one below 0x20 borrows into its top
+  // bit when 0x20 is taken from it, one from 0x7F on sets it when 1 is added
+  // (or has it set); a carry or a borrow between bytes only follows a byte
+  // that is found already.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  while (at + sizeof(std::uint64_t) <= text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t outside = ((word - 0x20 * kOnes) & ~word) | (word + kOnes) | word;
+    if ((outside & kTops) != 0) break;
+    at += sizeof word;
+  }
+  while (at < text.size() && text[at] >= 0x20 && text[at] <= 0x7E) ++at;
+  return at;
+}
+
+std::size_t LineEnd(std::string_view text, std::size_t at) {
+  while ((at = PrintableRunEnd(text, at)) < text.size()) {
+    if (text[at] == '\n' || text[at] == '\r') break;
+    ++at;
+  }
+  return at;
 }
 
 std::string HexByte(unsigned char byte) {

@@ -4,6 +4,7 @@
 // grave accents, and names and text escaped for a line of their own, for
 // JSON and for XML.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,7 +40,19 @@ std::string XmlText(std::string_view text);
 
 /// Whether `byte` is a control byte that no input of vek may hold: below
 /// 0x20 other than tab, LF and CR, or DEL.
-bool IsForbiddenControl(unsigned char byte);
+constexpr bool IsForbiddenControl(unsigned char byte) {
+  return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
+}
+
+/// Where the run of printable ASCII (0x20 to 0x7E: no control byte, no line
+/// end, no tab, nothing from 0x80 on) that begins at `at` ends: the index of
+/// the first byte from `at` on outside it, or text.size(). Eight bytes are
+/// looked at a time, for the passes that look closer only at the rest.
+std::size_t PrintableRunEnd(std::string_view text, std::size_t at);
+
+/// Where the line that `at` is in ends: the index of the first LF or CR
+/// from `at` on, or text.size().
+std::size_t LineEnd(std::string_view text, std::size_t at);
 
 /// The byte in hexadecimal: "0x1B".
 std::string HexByte(unsigned char byte);

@@ -83,5 +83,39 @@ TEST(XmlTextTest, EscapesMarkupAndReplacesWhatXmlCannotHold) {
   EXPECT_EQ(XmlText("latin\xE9"), "latin\xEF\xBF\xBD");
 }
 
+// Every byte at every place of a text longer than two words, from every
+// start: the run ends at the first byte outside 0x20 to 0x7E, whether it is
+// in a word looked at whole or in the tail, and a byte that carries or
+// borrows (0x00, 0xFF) never hides or invents one beside it; the line ends
+// only at LF or CR.
+TEST(PrintableRunEndTest, EndsAtTheFirstByteOutsidePrintableAscii) {
+  constexpr std::size_t kLength = 21;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const bool printable = byte >= 0x20 && byte <= 0x7E;
+    const bool lineEnd = byte == '\n' || byte == '\r';
+    for (std::size_t place = 0; place < kLength; ++place) {
+      for (std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{7}, place}) {
+        std::string text(kLength, b == '~' ? 'A' : '~');
+        text[place] = static_cast<char>(byte);
+        const bool after = place >= start;
+        SCOPED_TRACE(std::to_string(b) + " at " + std::to_string(place) + " from " +
+                     std::to_string(start));
+        EXPECT_EQ(PrintableRunEnd(text, start), printable || !after ? kLength : place);
+        EXPECT_EQ(LineEnd(text, start), lineEnd && after ? place : kLength);
+      }
+    }
+  }
+  // A byte outside after the first, and next to a line end.
+  EXPECT_EQ(PrintableRunEnd("abcdefgh\xFF\x01ijklmnop", 0), 8U);
+  EXPECT_EQ(LineEnd("ab\tc\xC3\xA9"
+                    "d\x01"
+                    "e\r\nf",
+                    0),
+            9U);
+  EXPECT_EQ(PrintableRunEnd("", 0), 0U);
+  EXPECT_EQ(LineEnd("abc", 3), 3U);
+}
+
 }  // namespace
 }  // namespace vek

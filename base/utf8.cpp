@@ -1,5 +1,7 @@
 #include "base/utf8.h"
 
+#include "base/text.h"
+
 namespace vek {
 
 std::size_t Utf8Length(std::string_view text) {
@@ -34,7 +36,8 @@ std::size_t Utf8Length(std::string_view text) {
 
 std::size_t Utf8PrefixLength(std::string_view text) {
   std::size_t at = 0;
-  while (at < text.size()) {
+  // Runs of printable ASCII pass whole, the other bytes one sequence at a time.
+  while ((at = PrintableRunEnd(text, at)) < text.size()) {
     const std::size_t length = Utf8Length(text.substr(at));
     if (length == 0) break;
     at += length;

@@ -77,6 +77,15 @@ TEST(Utf8Test, LengthAndPrefixAtTheBoundaries) {
       {"caf\xe9", 1, 3},
       {"ok\xed\xa0\x80", 1, 2},
       {"\xf4\x8f\xbf\xbf\xf4\x90\x80\x80", 4, 4},
+      // Longer than the runs of ASCII taken whole: the first byte that is not
+      // UTF-8 right after one, and in the tail.
+      {"abcdefgh\x80", 1, 8},
+      {"0123456789abcdef\xc3\xa9"
+       "0123456789\xff",
+       1, 28},
+      {"\t\n\x01\x7f"
+       "abcdefghijk\xe2\x82\xac\xe2\x82",
+       1, 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));

@@ -4,12 +4,16 @@
 // interleaved PHYLIP at 120,000 records in two blocks and NEXUS at 16,000
 // taxa, each within 3 s. The texts are made once,
 // outside the timing, from a fixed seed: every record differs from the
-// others, names are distinct, FASTA wraps its lines at 60 columns.
+// others, names are distinct, FASTA wraps its lines at 60 columns. And a
+// FASTA of another shape, as vek network's process 0 reads it alone: 16,000
+// records of 30,000 columns (488 MB), half of them copies of an earlier
+// one, within 3 s too.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "alignment/import_policy.h"
 #include "alignment/read_alignment.h"
@@ -35,8 +39,8 @@ std::string Record(std::uint64_t& state, const std::string& ancestor, std::size_
   return residues;
 }
 
-std::string Ancestor(std::uint64_t& state) {
-  std::string ancestor(kColumns, 'A');
+std::string Ancestor(std::uint64_t& state, std::size_t columns = kColumns) {
+  std::string ancestor(columns, 'A');
   for (char& c : ancestor) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     c = "ACGT"[(state >> 33) % 4];
@@ -88,8 +92,35 @@ std::string Text(Kind kind, std::size_t count) {
   return text;
 }
 
-void Import(benchmark::State& state, Kind kind, std::size_t count) {
-  const std::string text = Text(kind, count);
+/// `count` FASTA records of `columns` residues, wrapped at 60, each with a
+/// description: about half of them copies of an earlier record, the others
+/// an earlier record with one to four changes (bases, gaps, N).
+std::string FastaWithCopies(std::size_t count, std::size_t columns) {
+  std::uint64_t state = 7;
+  const auto next = [&state](std::uint64_t bound) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (state >> 33) % bound;
+  };
+  std::vector<std::string> records{Ancestor(state, columns)};
+  std::string text;
+  text.reserve(count * (columns + columns / 60 + 32));
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string residues = records[next(records.size())];
+    if (next(2) == 0) {
+      for (std::uint64_t change = next(4); change < 4; ++change) {
+        residues[next(columns)] = "ACGT-N"[next(6)];
+      }
+      records.push_back(residues);
+    }
+    text += ">d" + std::to_string(i) + " some description\n";
+    for (std::size_t at = 0; at < residues.size(); at += 60) {
+      text.append(residues, at, 60).append("\n");
+    }
+  }
+  return text;
+}
+
+void Import(benchmark::State& state, const std::string& text, std::size_t count) {
   ImportOptions options;
   options.identical = Identical::kKeep;
   for (auto _ : state) {
@@ -101,23 +132,27 @@ void Import(benchmark::State& state, Kind kind, std::size_t count) {
   state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
 
-void BM_ImportFasta(benchmark::State& state) {
-  Import(state, Kind::kFasta, static_cast<std::size_t>(state.range(0)));
+void Import(benchmark::State& state, Kind kind) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  Import(state, Text(kind, count), count);
 }
-void BM_ImportPhylip(benchmark::State& state) {
-  Import(state, Kind::kPhylip, static_cast<std::size_t>(state.range(0)));
-}
+
+void BM_ImportFasta(benchmark::State& state) { Import(state, Kind::kFasta); }
+void BM_ImportPhylip(benchmark::State& state) { Import(state, Kind::kPhylip); }
 void BM_ImportPhylipInterleaved(benchmark::State& state) {
-  Import(state, Kind::kPhylipInterleaved, static_cast<std::size_t>(state.range(0)));
+  Import(state, Kind::kPhylipInterleaved);
 }
-void BM_ImportNexus(benchmark::State& state) {
-  Import(state, Kind::kNexus, static_cast<std::size_t>(state.range(0)));
+void BM_ImportNexus(benchmark::State& state) { Import(state, Kind::kNexus); }
+void BM_ImportFastaCopies(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  Import(state, FastaWithCopies(count, static_cast<std::size_t>(state.range(1))), count);
 }
 
 BENCHMARK(BM_ImportFasta)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportPhylip)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportPhylipInterleaved)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportNexus)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportFastaCopies)->Args({16000, 30000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -263,7 +263,8 @@ import json, sys
 names = {"BM_ImportFasta": "FASTA, 100,000 records x 1,000 columns",
          "BM_ImportPhylip": "PHYLIP, 100,000 records x 1,000 columns",
          "BM_ImportPhylipInterleaved": "PHYLIP interleaved, 120,000 records x 1,000 columns in 2 blocks",
-         "BM_ImportNexus": "NEXUS, 16,000 taxa x 1,000 columns"}
+         "BM_ImportNexus": "NEXUS, 16,000 taxa x 1,000 columns",
+         "BM_ImportFastaCopies": "FASTA, 16,000 records x 30,000 columns, half of them copies"}
 scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 failed = False
 print("| case | time | file | target |")

@@ -1,6 +1,7 @@
 #include "sequences/reference_rule.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vek {
 
@@ -17,18 +18,32 @@ std::string RowUnderReferenceRule(std::span<const std::string> rows, std::size_t
 std::string RowUnderReferenceRule(std::span<const std::string> rows, std::size_t row,
                                   std::size_t columns) {
   std::string out(columns, ' ');
-  const std::string& own = rows[row];
-  for (std::size_t c = 0; c < columns; ++c) out[c] = UnderReferenceRule(own[c], rows[0][c], row);
+  // Through pointers of their own, which a byte written cannot move: a loop
+  // the compiler can run many bytes at a time.
+  const char* const own = rows[row].data();
+  const char* const reference = rows[0].data();
+  char* const shown = out.data();
+  for (std::size_t c = 0; c < columns; ++c)
+    shown[c] = UnderReferenceRule(own[c], reference[c], row);
   return out;
 }
 
 std::size_t CellsFilledByReference(std::span<const std::string> rows) {
   const std::size_t columns = ComparedColumns(rows);
   std::size_t filled = 0;
+  // Counted in blocks, each in 32 bits and as the sum of its two cases: a
+  // loop the compiler runs many bytes at a time.
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
   for (std::size_t r = 1; r < rows.size(); ++r) {
-    for (std::size_t c = 0; c < columns; ++c) {
-      const char upper = UpperCase(rows[r][c]);
-      filled += upper == '-' || upper == 'N' ? 1 : 0;
+    const char* const own = rows[r].data();
+    for (std::size_t from = 0; from < columns; from += kBlock) {
+      const std::size_t to = std::min(columns, from + kBlock);
+      std::uint32_t inBlock = 0;
+      for (std::size_t c = from; c < to; ++c) {
+        const char upper = UpperCase(own[c]);
+        inBlock += (upper == '-' ? 1U : 0U) + (upper == 'N' ? 1U : 0U);
+      }
+      filled += inBlock;
     }
   }
   return filled;
