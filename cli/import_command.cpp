@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "alignment/import_files.h"
 #include "alignment/import_policy.h"
@@ -24,9 +26,9 @@ namespace vek::cli {
 
 namespace {
 
-/// vek import's options, as the command line fills them. None is misused
-/// in a way the parser does not see: a name given for two outputs is
-/// refused by the outputs themselves.
+/// vek import's options, as the command line fills them. A name given for
+/// two outputs is refused by the outputs themselves; ImportMisuses finds
+/// the rest.
 struct ImportChoices {
   std::string input;
   /// -o (empty: the alignment's name with .chr), -f and -q.
@@ -49,7 +51,20 @@ std::string DefaultOutput(const std::string& input) {
   return stem + ".chr";
 }
 
+/// Every misuse the parser cannot see: `-o -`, which elsewhere means
+/// standard output, names no set of files.
+std::vector<std::string> ImportMisuses(const ImportChoices& choices) {
+  std::vector<std::string> misuses;
+  if (choices.output.output == "-") {
+    misuses.emplace_back(
+        "-o -: vek import writes a set of files (the sequences, their names, their sites), "
+        "not standard output; -o names the sequence file");
+  }
+  return misuses;
+}
+
 void RunImport(const ImportChoices& choices, Streams& streams) {
+  ThrowMisuses(ImportMisuses(choices));
   std::optional<InputText> text;
   try {
     text.emplace(choices.input);
