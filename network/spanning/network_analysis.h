@@ -33,8 +33,8 @@ struct AnalysisOptions {
   std::int64_t memoryBound = -1;
   KernelChoice kernel = KernelChoice::kBest;
   /// The tiles' size and the processes that share them (kAuto). With
-  /// several processes only process 0 gets the network; the others return
-  /// once they have given their links.
+  /// several processes this is process 0's analysis; the others help in
+  /// HelpWithTiles meanwhile.
   TileOptions tiles;
   /// Find the links and count the trees over one member of each group of
   /// identical sequences, then give every member its links (the same
