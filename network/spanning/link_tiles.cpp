@@ -337,16 +337,19 @@ class TileWork {
   std::vector<std::uint32_t> line_;
 };
 
-std::vector<Tile> TilesOf(std::size_t count, std::size_t side) {
-  std::vector<Tile> tiles;
-  for (std::size_t i = 0; i < count; i += side) {
-    for (std::size_t j = i; j < count; j += side) {
-      tiles.push_back(Tile{
-          static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(std::min(count, i + side)),
-          static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(std::min(count, j + side))});
+/// Appends the tiles of `side` rows of the pairs between `rows` and
+/// `columns`: the pairs within them when the two are the same range.
+void AppendTiles(const RowRange& rows, const RowRange& columns, std::size_t side,
+                 std::vector<Tile>& tiles) {
+  const bool within = rows.begin == columns.begin;
+  for (std::size_t i = rows.begin; i < rows.end; i += side) {
+    for (std::size_t j = within ? i : columns.begin; j < columns.end; j += side) {
+      tiles.push_back(Tile{static_cast<std::uint32_t>(i),
+                           static_cast<std::uint32_t>(std::min(rows.end, i + side)),
+                           static_cast<std::uint32_t>(j),
+                           static_cast<std::uint32_t>(std::min(columns.end, j + side))});
     }
   }
-  return tiles;
 }
 
 void Merge(LinkFilter& filter, std::vector<CandidateLink>& into, std::vector<CandidateLink>& from) {
@@ -429,31 +432,29 @@ HeldPlace PlaceOf(const RankPlan& plan, const RankJob& job) {
   return HeldPlace{first, RowRange{plan.BlockStart(job.second), plan.BlockStart(job.second + 1)}};
 }
 
-/// The tiles of a job over its held rows: those between its two blocks, or
-/// those within each.
+/// The tiles of a job over its held rows (its first block, then its
+/// second): those between its two blocks, or those within each.
 std::vector<Tile> TilesOfJob(const RankJob& job, const HeldPlace& place, std::size_t side) {
-  const std::size_t split = place.first.size();
-  const std::size_t held = split + place.second.size();
+  const RowRange first{0, place.first.size()};
+  const RowRange second{first.end, first.end + place.second.size()};
+  std::vector<Tile> tiles;
   if (job.between) {
-    std::vector<Tile> tiles;
-    for (std::size_t i = 0; i < split; i += side) {
-      for (std::size_t j = split; j < held; j += side) {
-        tiles.push_back(Tile{
-            static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(std::min(split, i + side)),
-            static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(std::min(held, j + side))});
-      }
-    }
-    return tiles;
-  }
-  std::vector<Tile> tiles = TilesOf(split, side);
-  for (Tile tile : TilesOf(held - split, side)) {
-    for (std::uint32_t* bound :
-         {&tile.rowBegin, &tile.rowEnd, &tile.columnBegin, &tile.columnEnd}) {
-      *bound += static_cast<std::uint32_t>(split);
-    }
-    tiles.push_back(tile);
+    AppendTiles(first, second, side, tiles);
+  } else {
+    AppendTiles(first, first, side, tiles);
+    AppendTiles(second, second, side, tiles);
   }
   return tiles;
+}
+
+/// Every process's kept pairs at process 0, merged along the exchange's
+/// reduction tree by `filter` (empty elsewhere).
+std::vector<CandidateLink> GatherKept(LinkExchange& exchange, std::vector<CandidateLink> kept,
+                                      const std::string& failure, LinkFilter& filter) {
+  return exchange.Gather(std::move(kept), failure,
+                         [&](std::vector<CandidateLink>& into, std::vector<CandidateLink>& from) {
+                           Merge(filter, into, from);
+                         });
 }
 
 /// This process's kept pairs of every round of the job's plan; every
@@ -556,7 +557,9 @@ MinimalLinks FindMinimalLinksByTiles(const EncodedSequences& sequences,
   LinkFilter filter(n);
   if (options.exchange == nullptr || options.exchange->ranks() < 2) {
     const HeldPlace whole{RowRange{0, n}, RowRange{n, n}};
-    links = KeptOfAnyWidth(sequences, pairs, whole, n, TilesOf(n, side), team, progress);
+    std::vector<Tile> tiles;
+    AppendTiles(whole.first, whole.first, side, tiles);
+    links = KeptOfAnyWidth(sequences, pairs, whole, n, tiles, team, progress);
   } else {
     LinkExchange& exchange = *options.exchange;
     SearchHeader header{kSearch, SharedRowsLayout{n, sequences.layout(), 0}, side};
@@ -564,11 +567,9 @@ MinimalLinks FindMinimalLinksByTiles(const EncodedSequences& sequences,
     exchange.Broadcast(&header, sizeof header);
     const RowSource source{sequences, pairs};
     std::string failure;
-    links =
-        exchange.Gather(KeptOfRounds(exchange, header, &source, team, progress, failure), failure,
-                        [&](std::vector<CandidateLink>& into, std::vector<CandidateLink>& from) {
-                          Merge(filter, into, from);
-                        });
+    std::vector<CandidateLink> kept =
+        KeptOfRounds(exchange, header, &source, team, progress, failure);
+    links = GatherKept(exchange, std::move(kept), failure, filter);
   }
   // The sum of the forest over the last set: Keep again leaves it as it is.
   result.minimalSum = filter.Keep(links);
@@ -586,10 +587,7 @@ void HelpWithTiles(LinkExchange& exchange, WorkerTeam& team) {
     std::string failure;
     std::vector<CandidateLink> kept = KeptOfRounds(exchange, header, nullptr, team, quiet, failure);
     LinkFilter filter(header.rows.count);
-    exchange.Gather(std::move(kept), failure,
-                    [&](std::vector<CandidateLink>& into, std::vector<CandidateLink>& from) {
-                      Merge(filter, into, from);
-                    });
+    GatherKept(exchange, std::move(kept), failure, filter);
   }
 }
 
